@@ -1,0 +1,104 @@
+// Record encoding (CBOR through nlohmann-json: field names in the data, unknown fields skipped,
+// missing fields left at their defaults) and the zlib and gzip streams around it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "nlohmann/json.hpp"
+#include "tessera/error.h"
+#include "tessera/grid.h"
+#include "tessera/stream.h"
+
+namespace tessera {
+
+using json = nlohmann::json;
+
+void to_json(json& j, const Point& p);
+void from_json(const json& j, Point& p);
+void to_json(json& j, const Range& r);
+void from_json(const json& j, Range& r);
+void to_json(json& j, const Style& s);
+void from_json(const json& j, Style& s);
+void to_json(json& j, const Cell& c);
+void from_json(const json& j, Cell& c);
+
+template <class T>
+std::vector<uint8_t> ToCBOR(const T& value) {
+  return json::to_cbor(json(value));
+}
+
+// Parses one CBOR item covering all of bytes.
+Error ParseCBOR(std::span<const uint8_t> bytes, json& out);
+
+// Decodes bytes into out; on any error out is left as it was.
+template <class T>
+Error FromCBOR(std::span<const uint8_t> bytes, T& out) {
+  json j;
+  if (Error err = ParseCBOR(bytes, j)) return err;
+  try {
+    T value = j.get<T>();
+    out = std::move(value);
+  } catch (const json::exception& e) {
+    return Error(e.what());
+  }
+  return {};
+}
+
+// Reads the field name of object j into out when present; missing fields keep their value.
+template <class T>
+void ReadField(const json& j, const char* name, T& out) {
+  if (auto it = j.find(name); it != j.end()) it->get_to(out);
+}
+
+// zlib format (RFC 1950), default compression level.
+std::vector<uint8_t> ZlibCompress(std::span<const uint8_t> data);
+
+struct Bytes {
+  std::vector<uint8_t> Data;
+  Error Err;
+};
+
+// Fails on damaged input and when the result would exceed maxSize bytes.
+Bytes ZlibDecompress(std::span<const uint8_t> data, size_t maxSize);
+
+// A gzip stream (RFC 1952) at the default compression level, written into a Writer.
+class GzipWriter {
+ public:
+  explicit GzipWriter(Writer& out);
+  ~GzipWriter();
+  GzipWriter(const GzipWriter&) = delete;
+  GzipWriter& operator=(const GzipWriter&) = delete;
+
+  Error Write(std::span<const uint8_t> data);
+  // Writes what is pending and the trailer; the Writer itself is left open.
+  Error Close();
+
+ private:
+  struct state;
+  std::unique_ptr<state> st;
+};
+
+// Reads the decompressed bytes of a gzip stream from a Reader.
+class GzipReader {
+ public:
+  explicit GzipReader(Reader& in);
+  ~GzipReader();
+  GzipReader(const GzipReader&) = delete;
+  GzipReader& operator=(const GzipReader&) = delete;
+
+  // Reads and checks the gzip header.
+  Error Open();
+  // Fills as much of buf as the stream gives; End at the end of the stream.
+  ReadResult Read(std::span<uint8_t> buf);
+
+ private:
+  struct state;
+  std::unique_ptr<state> st;
+};
+
+}  // namespace tessera
