@@ -115,7 +115,8 @@ Error App::mainLoop() {
       q->hub->cv.wait(lock, stop,
                       [&] { return q->errs.HasValueLocked() || q->msgs.HasValueLocked(); });
       if (stop.stop_requested()) return {};
-      if (q->errs.HasValueLocked()) {
+      // Messages queued before an input error are still handled.
+      if (!q->msgs.HasValueLocked()) {
         Error err = *q->errs.TakeLocked();
         lock.unlock();
         stopSource.request_stop();
@@ -141,15 +142,14 @@ Error App::mainLoopPolling() {
     {
       std::unique_lock lock(q->hub->mu);
       if (stop.stop_requested()) return {};
-      if (q->errs.HasValueLocked()) {
+      if (q->msgs.HasValueLocked()) {
+        msg = std::move(*q->msgs.TakeLocked());
+        got = true;
+      } else if (q->errs.HasValueLocked()) {
         Error err = *q->errs.TakeLocked();
         lock.unlock();
         stopSource.request_stop();
         return err;
-      }
-      if (q->msgs.HasValueLocked()) {
-        msg = std::move(*q->msgs.TakeLocked());
-        got = true;
       }
     }
     if (got) {

@@ -1,0 +1,90 @@
+#include "sundrelin/options.h"
+
+#include <getopt.h>
+
+#include <string_view>
+
+#include "fmt/format.h"
+
+namespace sundrelin {
+
+namespace {
+
+struct optionSpec {
+  char name;
+  bool takesValue;
+  std::string_view description;
+};
+
+constexpr optionSpec optionTable[] = {
+    {'F', false, "fullscreen"},
+    {'n', false, "no animations"},
+    {'o', true, "log to output file"},
+    {'r', true, "path to replay file (_ means default location)"},
+    {'v', false, "print version number"},
+};
+
+ParsedOptions usageError(const std::string& program, const std::string& problem) {
+  return {{}, true, 2, problem + "\n" + Usage(program)};
+}
+
+}  // namespace
+
+std::string Usage(const std::string& program) {
+  std::string text = fmt::format("Usage of {}:\n", program);
+  for (const optionSpec& spec : optionTable) {
+    if (spec.takesValue) {
+      text += fmt::format("  -{} string\n    \t{}\n", spec.name, spec.description);
+    } else {
+      text += fmt::format("  -{}\t{}\n", spec.name, spec.description);
+    }
+  }
+  text += "  -h, --help\n    \tshow this help\n";
+  return text;
+}
+
+ParsedOptions ParseOptions(const std::vector<std::string>& args) {
+  const std::string program = args.empty() ? "sundrelin" : args[0];
+  std::vector<std::string> storage = args.empty() ? std::vector<std::string>{program} : args;
+  std::vector<char*> argv;
+  for (std::string& arg : storage) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+
+  static const option longOptions[] = {{"help", no_argument, nullptr, 'h'},
+                                       {nullptr, 0, nullptr, 0}};
+  ParsedOptions parsed;
+  optind = 0;  // start a fresh scan, also when called more than once
+  // "+" stops at the first non-option argument; ":" lets us word the errors ourselves.
+  for (int c; (c = getopt_long(static_cast<int>(storage.size()), argv.data(), "+:vnr:o:Fh",
+                               longOptions, nullptr)) != -1;) {
+    switch (c) {
+      case 'v':
+        parsed.Opts.Version = true;
+        break;
+      case 'n':
+        parsed.Opts.NoAnimations = true;
+        break;
+      case 'r':
+        parsed.Opts.Replay = optarg;
+        break;
+      case 'o':
+        parsed.Opts.LogFile = optarg;
+        break;
+      case 'F':
+        parsed.Opts.Fullscreen = true;
+        break;
+      case 'h':
+        return {{}, true, 0, Usage(program)};
+      case ':':
+        return usageError(program, fmt::format("flag needs an argument: -{}", char(optopt)));
+      default:
+        return usageError(
+            program,
+            optopt ? fmt::format("flag provided but not defined: -{}", char(optopt))
+                   : "flag provided but not defined: " + storage[static_cast<size_t>(optind - 1)]);
+    }
+  }
+  return parsed;
+}
+
+}  // namespace sundrelin

@@ -1,0 +1,31 @@
+// The command line: the option table and its usage listing.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace sundrelin {
+
+struct Options {
+  bool Version = false;
+  bool NoAnimations = false;
+  bool Fullscreen = false;  // accepted; has no effect
+  std::string Replay;       // "_" means the default location
+  std::string LogFile;
+};
+
+struct ParsedOptions {
+  Options Opts;
+  // When set, the program prints Output (to the standard output for status 0, else to the
+  // standard error stream) and ends with this status.
+  bool Exit = false;
+  int Status = 0;
+  std::string Output;
+};
+
+ParsedOptions ParseOptions(const std::vector<std::string>& args);
+
+// The usage listing with every option and its description.
+std::string Usage(const std::string& program);
+
+}  // namespace sundrelin

@@ -1,0 +1,12 @@
+// The subscription that turns an interrupt or termination signal into one quit request.
+#pragma once
+
+#include "tessera/messages.h"
+
+namespace sundrelin {
+
+// Registers for SIGINT and SIGTERM while it runs; the first signal posts one MsgQuit (zero
+// time) and ends the subscription, as does the stop token. The earlier handlers are restored.
+tessera::Effect subSig();
+
+}  // namespace sundrelin
