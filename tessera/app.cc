@@ -2,9 +2,9 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <typeinfo>
 
+#include "tessera/framediff.h"
 #include "tessera/log.h"
 #include "tessera/recording.h"
 
@@ -19,7 +19,11 @@ struct App::queues {
 };
 
 App::App(Model& model, Driver& driver, std::unique_ptr<FrameRecorder> enc, Logger logger)
-    : driver(&driver), model(&model), enc(std::move(enc)), logger(std::move(logger)) {}
+    : driver(&driver),
+      model(&model),
+      enc(std::move(enc)),
+      logger(std::move(logger)),
+      diff(std::make_unique<frameDiff>()) {}
 
 App::~App() = default;
 
@@ -186,44 +190,10 @@ void App::handle(Msg msg) {
   Effect eff = model->Update(msg);
   if (eff && !q->effects.Send(std::move(eff), stop)) return;
   const Grid gd = model->Draw();
-  computeFrame(gd, msg.type() == typeid(MsgScreen));
+  const Frame& frame = diff->computeFrame(gd, msg.type() == typeid(MsgScreen));
   if (frame.Cells.empty()) return;
   driver->Flush(frame);
-  recordFrame();
-}
-
-const Frame& App::computeFrame(const Grid& gd, bool full) {
-  frame.Cells.clear();
-  if (!gd.HasStorage() || (gd.Bounds().Empty() && !full)) return frame;
-  const Point storage = gd.StorageSize();
-  if (!grid.HasStorage() || grid.Size() != storage) {
-    grid = grid.HasStorage() ? grid.Resize(storage.X, storage.Y) : NewGrid(storage.X, storage.Y);
-    frame.Width = storage.X;
-    frame.Height = storage.Y;
-  }
-  frame.Time = std::chrono::system_clock::now();
-  if (full) {
-    const Grid whole = gd.WholeStorage();
-    grid.Copy(whole);
-    for (int32_t y = 0; y < storage.Y; ++y) {
-      const std::span<const Cell> row = whole.Row(y);
-      for (int32_t x = 0; x < storage.X; ++x) frame.Cells.push_back({row[x], {x, y}});
-    }
-    return frame;
-  }
-  const Grid last = grid.Slice(gd.Bounds());
-  const Point size = gd.Size();
-  for (int32_t y = 0; y < size.Y; ++y) {
-    const std::span<const Cell> row = gd.Row(y);
-    const std::span<Cell> lastRow = last.Row(y);
-    if (std::memcmp(row.data(), lastRow.data(), row.size_bytes()) == 0) continue;
-    for (int32_t x = 0; x < size.X; ++x) {
-      if (row[x] == lastRow[x]) continue;
-      lastRow[x] = row[x];
-      frame.Cells.push_back({row[x], {x, y}});
-    }
-  }
-  return frame;
+  recordFrame(frame);
 }
 
 void App::runEffects(std::stop_token stop) {
@@ -237,7 +207,7 @@ void App::runEffects(std::stop_token stop) {
   }
 }
 
-void App::recordFrame() {
+void App::recordFrame(const Frame& frame) {
   if (!enc) return;
   if (Error err = enc->Encode(frame); err && logger) logger("frame encoding: " + err.Text());
 }

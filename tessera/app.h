@@ -77,6 +77,8 @@ class FrameRecorder {
 
 using Logger = std::function<void(const std::string&)>;
 
+class frameDiff;
+
 class App {
  public:
   App(Model& model, Driver& driver, std::unique_ptr<FrameRecorder> enc, Logger logger);
@@ -96,17 +98,15 @@ class App {
   Error mainLoopPolling();
   // Handles one message; false when it stopped before drawing.
   void handle(Msg msg);
-  const Frame& computeFrame(const Grid& gd, bool full);
   void runEffects(std::stop_token stop);
-  void recordFrame();
+  void recordFrame(const Frame& frame);
   void closeRecorder(Error& result);
 
   Driver* driver;
   Model* model;
   std::unique_ptr<FrameRecorder> enc;
   Logger logger;
-  Grid grid;
-  Frame frame;
+  std::unique_ptr<frameDiff> diff;
   std::shared_ptr<queues> q;
   DriverPollMsg* poller = nullptr;
   std::stop_source stopSource;

@@ -1,0 +1,54 @@
+#include "sundrelin/options.h"
+
+#include "gmock/gmock.h"
+#include "gtest/gtest.h"
+
+namespace sundrelin {
+namespace {
+
+using testing::HasSubstr;
+
+TEST(OptionsTest, TheOptionTable) {
+  const ParsedOptions p = ParseOptions({"sundrelin", "-v", "-n", "-F", "-r", "_", "-o", "log"});
+  ASSERT_FALSE(p.Exit);
+  EXPECT_TRUE(p.Opts.Version);
+  EXPECT_TRUE(p.Opts.NoAnimations);
+  EXPECT_TRUE(p.Opts.Fullscreen);
+  EXPECT_EQ(p.Opts.Replay, "_");
+  EXPECT_EQ(p.Opts.LogFile, "log");
+
+  const ParsedOptions none = ParseOptions({"sundrelin"});
+  EXPECT_FALSE(none.Exit);
+  EXPECT_FALSE(none.Opts.Version);
+  EXPECT_EQ(none.Opts.Replay, "");
+  EXPECT_EQ(ParseOptions({"sundrelin", "-rfile.gz"}).Opts.Replay, "file.gz");
+}
+
+TEST(OptionsTest, UsageErrorsAndHelp) {
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    const char* says;
+  };
+  const Case cases[] = {
+      {{"sundrelin", "-x"}, 2, "flag provided but not defined: -x"},
+      {{"sundrelin", "--verbose"}, 2, "flag provided but not defined: --verbose"},
+      {{"sundrelin", "-r"}, 2, "flag needs an argument: -r"},
+      {{"sundrelin", "-h"}, 0, "Usage of sundrelin:"},
+      {{"sundrelin", "--help"}, 0, "Usage of sundrelin:"},
+  };
+  for (const Case& c : cases) {
+    const ParsedOptions p = ParseOptions(c.args);
+    EXPECT_TRUE(p.Exit) << c.args[1];
+    EXPECT_EQ(p.Status, c.status) << c.args[1];
+    EXPECT_THAT(p.Output, HasSubstr(c.says));
+    for (const char* text :
+         {"print version number", "no animations", "path to replay file (_ means default location)",
+          "log to output file", "fullscreen"}) {
+      EXPECT_THAT(p.Output, HasSubstr(text));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace sundrelin
