@@ -19,15 +19,15 @@
 namespace tessera {
 
 struct FrameCell {
-  tessera::Cell Cell;
-  Point P;
+  tessera::Cell Cell{};
+  Point P{};
 
   friend bool operator==(const FrameCell&, const FrameCell&) = default;
 };
 
 // What the driver receives and what is recorded.
 struct Frame {
-  tessera::Time Time;
+  tessera::Time Time{};
   std::vector<FrameCell> Cells;
   int Width = 0;  // size of the model's whole grid storage
   int Height = 0;

@@ -13,6 +13,8 @@
 namespace tessera {
 namespace {
 
+constexpr Point pt(int32_t x, int32_t y) { return {x, y}; }
+
 using testing::ElementsAre;
 
 std::string name(const Msg& msg) {
@@ -78,7 +80,7 @@ TEST(AppTest, FramesHoldOnlyWhatChanged) {
   // The second "x" changes nothing and "n" returns an empty view: neither is flushed.
   EXPECT_EQ(frames[2].Cells.size(), 80u * 24u);
   EXPECT_EQ(frames[2].Cells[2 * 80 + 3].Cell.Rune, 'x');
-  EXPECT_EQ(frames[2].Cells[2 * 80 + 3].P, Point(3, 2));
+  EXPECT_EQ(frames[2].Cells[2 * 80 + 3].P, pt(3, 2));
   EXPECT_EQ(driver.Inits, 1);
   EXPECT_EQ(driver.Closes, 1);
 }

@@ -9,6 +9,8 @@
 namespace tessera {
 namespace {
 
+constexpr Point pt(int32_t x, int32_t y) { return {x, y}; }
+
 constexpr Cell blank{' ', {}};
 
 // Fills every cell with a rune that encodes its storage position, so moves can be traced.
@@ -27,18 +29,18 @@ std::vector<int32_t> runes(const Grid& gd) {
 }
 
 TEST(PointTest, ArithmeticAndText) {
-  EXPECT_EQ(Point(2, 3).Add({1, -1}), Point(3, 2));
-  EXPECT_EQ(Point(2, 3).Sub({1, -1}), Point(1, 4));
-  EXPECT_EQ(Point(2, 3).Shift(-2, 1), Point(0, 4));
-  EXPECT_EQ(Point(-1, 7).String(), "(-1,7)");
-  EXPECT_TRUE(Point(0, 0).In(NewRange(0, 0, 1, 1)));
-  EXPECT_FALSE(Point(1, 0).In(NewRange(0, 0, 1, 1)));
+  EXPECT_EQ(pt(2, 3).Add({1, -1}), pt(3, 2));
+  EXPECT_EQ(pt(2, 3).Sub({1, -1}), pt(1, 4));
+  EXPECT_EQ(pt(2, 3).Shift(-2, 1), pt(0, 4));
+  EXPECT_EQ(pt(-1, 7).String(), "(-1,7)");
+  EXPECT_TRUE(pt(0, 0).In(NewRange(0, 0, 1, 1)));
+  EXPECT_FALSE(pt(1, 0).In(NewRange(0, 0, 1, 1)));
 }
 
 TEST(RangeTest, Operations) {
   const Range r = NewRange(10, 2, 0, 0);
   EXPECT_EQ(r, (Range{{0, 0}, {10, 2}}));
-  EXPECT_EQ(r.Size(), Point(10, 2));
+  EXPECT_EQ(r.Size(), pt(10, 2));
   EXPECT_EQ(r.String(), "(0,0)-(10,2)");
   EXPECT_EQ(NewRange(0, 0, 80, 24).String(), "(0,0)-(80,24)");
   EXPECT_EQ(NewRange(0, 0, 2, 2).Shift(1, 1, -1, -1), Range{});
@@ -63,17 +65,17 @@ TEST(RangeTest, Operations) {
 TEST(RangeTest, IterVisitsRowByRow) {
   std::vector<Point> seen;
   NewRange(1, 1, 3, 3).Iter([&](Point p) { seen.push_back(p); });
-  EXPECT_THAT(seen, testing::ElementsAre(Point(1, 1), Point(2, 1), Point(1, 2), Point(2, 2)));
+  EXPECT_THAT(seen, testing::ElementsAre(pt(1, 1), pt(2, 1), pt(1, 2), pt(2, 2)));
 }
 
 TEST(GridTest, NewGridIsBlank) {
   const Grid gd = NewGrid(80, 24);
-  EXPECT_EQ(gd.Size(), Point(80, 24));
+  EXPECT_EQ(gd.Size(), pt(80, 24));
   EXPECT_EQ(gd.Bounds(), NewRange(0, 0, 80, 24));
   EXPECT_EQ(gd.At({79, 23}), blank);
   EXPECT_EQ(gd.At({80, 0}), Cell{});
   EXPECT_EQ(gd.At({-1, 0}), Cell{});
-  EXPECT_EQ(NewGrid(0, 3).Size(), Point(0, 3));
+  EXPECT_EQ(NewGrid(0, 3).Size(), pt(0, 3));
 }
 
 TEST(GridTest, NegativeSizeIsAProgrammingError) {
@@ -88,7 +90,7 @@ TEST(GridTest, NegativeSizeIsAProgrammingError) {
 TEST(GridTest, SlicesShareStorageAndStayInsideTheirParent) {
   Grid gd = NewGrid(80, 24);
   Grid sl = gd.Slice(NewRange(2, 1, 5, 3));
-  EXPECT_EQ(sl.Size(), Point(3, 2));
+  EXPECT_EQ(sl.Size(), pt(3, 2));
   const Cell c{'x', {1, 2, 3}};
   sl.Set({0, 0}, c);
   EXPECT_EQ(gd.At({2, 1}), c);
@@ -97,7 +99,7 @@ TEST(GridTest, SlicesShareStorageAndStayInsideTheirParent) {
   EXPECT_EQ(sl.At({3, 0}), Cell{});
 
   EXPECT_EQ(gd.Slice(NewRange(-3, -3, 100, 100)).Bounds(), gd.Bounds());
-  EXPECT_TRUE(gd.Slice(Range{{5, 5}, {2, 2}}).Size() == Point(0, 0));
+  EXPECT_TRUE(gd.Slice(Range{{5, 5}, {2, 2}}).Size() == pt(0, 0));
   const Grid nested = sl.Slice(NewRange(1, 1, 10, 10));
   EXPECT_EQ(nested.Bounds(), NewRange(3, 2, 5, 3));
   EXPECT_TRUE(gd.Slice(NewRange(90, 30, 100, 40)).Bounds().Empty());
@@ -107,17 +109,17 @@ TEST(GridTest, ResizeGrowsSharedStorageInPlace) {
   Grid gd = numbered(80, 24);
   const Grid other = gd;
   const Grid big = gd.Resize(100, 30);
-  EXPECT_EQ(big.Size(), Point(100, 30));
+  EXPECT_EQ(big.Size(), pt(100, 30));
   EXPECT_EQ(big.At({79, 23}).Rune, 23079);
   EXPECT_EQ(big.At({80, 23}), blank);
   EXPECT_EQ(big.At({0, 29}), blank);
-  EXPECT_EQ(other.StorageSize(), Point(100, 30));
+  EXPECT_EQ(other.StorageSize(), pt(100, 30));
   EXPECT_EQ(other.At({79, 23}).Rune, 23079);
 
   const Grid none = gd.Resize(0, 5);
   EXPECT_TRUE(none.Bounds().Empty());
-  EXPECT_EQ(none.Bounds().Min, Point(0, 0));
-  EXPECT_EQ(gd.StorageSize(), Point(100, 30));
+  EXPECT_EQ(none.Bounds().Min, pt(0, 0));
+  EXPECT_EQ(gd.StorageSize(), pt(100, 30));
 
   const Grid fresh = Grid().Resize(3, 2);
   EXPECT_EQ(fresh.String(), "   \n   \n");
@@ -143,13 +145,13 @@ TEST(GridTest, CopyBetweenStoragesCopiesTheCommonBlock) {
   for (int32_t w : {3, 10}) {  // cell by cell and row blocks
     Grid src = numbered(w, 3);
     Grid dst = NewGrid(4, 8);
-    EXPECT_EQ(dst.Copy(src), Point(std::min(w, 4), 3));
+    EXPECT_EQ(dst.Copy(src), pt(std::min(w, 4), 3));
     EXPECT_EQ(dst.At({2, 2}).Rune, 2002);
     EXPECT_EQ(dst.At({0, 3}), blank);
   }
   Grid dst = NewGrid(2, 2);
-  EXPECT_EQ(dst.Copy(Grid()), Point(0, 0));
-  EXPECT_EQ(Grid().Copy(dst), Point(0, 0));
+  EXPECT_EQ(dst.Copy(Grid()), pt(0, 0));
+  EXPECT_EQ(Grid().Copy(dst), pt(0, 0));
 }
 
 TEST(GridTest, OverlappingCopiesBehaveAsThroughASnapshot) {
@@ -175,7 +177,7 @@ TEST(GridTest, OverlappingCopiesBehaveAsThroughASnapshot) {
     EXPECT_EQ(runes(gd), runes(expected)) << c.name;
   }
   Grid gd = numbered(4, 4);
-  EXPECT_EQ(gd.Copy(gd), Point(4, 4));
+  EXPECT_EQ(gd.Copy(gd), pt(4, 4));
 }
 
 TEST(GridTest, IteratorWalksTheViewInOrder) {
@@ -185,20 +187,20 @@ TEST(GridTest, IteratorWalksTheViewInOrder) {
   std::vector<int32_t> seen;
   while (it.Next()) {
     seen.push_back(it.Cell().Rune);
-    if (it.P() == Point(1, 1)) it.SetCell(Cell{'*', {}});
+    if (it.P() == pt(1, 1)) it.SetCell(Cell{'*', {}});
   }
   EXPECT_THAT(seen, testing::ElementsAre(1001, 1002, 1003, 2001, 2002, 2003));
   EXPECT_EQ(gd.At({2, 2}).Rune, '*');
 
   it.Reset();
   ASSERT_TRUE(it.Next());
-  EXPECT_EQ(it.P(), Point(0, 0));
+  EXPECT_EQ(it.P(), pt(0, 0));
   it.SetP({2, 0});
   EXPECT_EQ(it.Cell().Rune, 1003);
   ASSERT_TRUE(it.Next());
-  EXPECT_EQ(it.P(), Point(0, 1));
+  EXPECT_EQ(it.P(), pt(0, 1));
   it.SetP({5, 5});
-  EXPECT_EQ(it.P(), Point(0, 1));
+  EXPECT_EQ(it.P(), pt(0, 1));
 
   GridIterator none = Grid().Iterator();
   EXPECT_FALSE(none.Next());

@@ -32,14 +32,14 @@ struct MsgInit {};
 
 // A request from outside to end the program; Time is zero when no time is known.
 struct MsgQuit {
-  tessera::Time Time;
+  tessera::Time Time{};
 };
 
 // The terminal's new size in cells.
 struct MsgScreen {
   int Width = 0;
   int Height = 0;
-  tessera::Time Time;
+  tessera::Time Time{};
 };
 
 // A key: one code point ("a", "é", " ") or a named key ("ArrowUp", "Enter", "Escape", ...).
@@ -83,9 +83,9 @@ inline constexpr ModMask ModAlt{4};
 inline constexpr ModMask ModMeta{8};
 
 struct MsgKeyDown {
-  tessera::Key Key;
-  ModMask Mod;
-  tessera::Time Time;
+  tessera::Key Key{};
+  ModMask Mod{};
+  tessera::Time Time{};
 };
 
 enum MouseAction : int {
@@ -103,9 +103,9 @@ std::string String(MouseAction action);
 
 struct MsgMouse {
   MouseAction Action = MouseMain;
-  Point P;  // the cell under the pointer, in screen coordinates
-  ModMask Mod;
-  tessera::Time Time;
+  Point P{};  // the cell under the pointer, in screen coordinates
+  ModMask Mod{};
+  tessera::Time Time{};
 };
 
 class Effect;
