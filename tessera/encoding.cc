@@ -31,7 +31,51 @@ void from_json(const json& j, Cell& c) {
   ReadField(j, "Style", c.Style);
 }
 
-Error ParseCBOR(std::span<const uint8_t> bytes, json& out) {
+namespace {
+
+// Walks a record without building it, stopping as soon as it nests deeper than allowed.
+class depthLimit : public nlohmann::json_sax<json> {
+ public:
+  explicit depthLimit(int maxDepth) : maxDepth(maxDepth) {}
+  bool Exceeded() const { return exceeded; }
+
+  bool null() override { return true; }
+  bool boolean(bool) override { return true; }
+  bool number_integer(number_integer_t) override { return true; }
+  bool number_unsigned(number_unsigned_t) override { return true; }
+  bool number_float(number_float_t, const string_t&) override { return true; }
+  bool string(string_t&) override { return true; }
+  bool binary(binary_t&) override { return true; }
+  bool start_object(std::size_t) override { return enter(); }
+  bool key(string_t&) override { return true; }
+  bool end_object() override { return leave(); }
+  bool start_array(std::size_t) override { return enter(); }
+  bool end_array() override { return leave(); }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+    return false;
+  }
+
+ private:
+  bool enter() {
+    exceeded = ++depth > maxDepth;
+    return !exceeded;
+  }
+  bool leave() {
+    --depth;
+    return true;
+  }
+
+  int maxDepth;
+  int depth = 0;
+  bool exceeded = false;
+};
+
+}  // namespace
+
+Error ParseCBOR(std::span<const uint8_t> bytes, json& out, int maxDepth) {
+  depthLimit limit(maxDepth);
+  json::sax_parse(bytes.begin(), bytes.end(), &limit, json::input_format_t::cbor, true);
+  if (limit.Exceeded()) return Error("record nested too deeply");
   json j = json::from_cbor(bytes.begin(), bytes.end(), true, false);
   if (j.is_discarded()) return Error("invalid record encoding");
   out = std::move(j);

@@ -4,9 +4,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <span>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "nlohmann/json.hpp"
@@ -32,8 +34,12 @@ std::vector<uint8_t> ToCBOR(const T& value) {
   return json::to_cbor(json(value));
 }
 
+// Records from outside never nest deeper than this; deeper input is refused before it can
+// exhaust the stack of the recursive decoder.
+inline constexpr int MaxRecordDepth = 64;
+
 // Parses one CBOR item covering all of bytes.
-Error ParseCBOR(std::span<const uint8_t> bytes, json& out);
+Error ParseCBOR(std::span<const uint8_t> bytes, json& out, int maxDepth = MaxRecordDepth);
 
 // Decodes bytes into out; on any error out is left as it was.
 template <class T>
@@ -49,10 +55,43 @@ Error FromCBOR(std::span<const uint8_t> bytes, T& out) {
   return {};
 }
 
+// The integer v as a T; a value that is not an integer or does not fit throws a json exception
+// instead of being converted silently.
+template <class T>
+T ReadInt(const json& v) {
+  static_assert(std::is_integral_v<T>);
+  if (!v.is_number_integer()) throw json::type_error::create(302, "expected an integer", &v);
+  if (v.is_number_unsigned()) {
+    const auto u = v.get<uint64_t>();
+    if (u > static_cast<uint64_t>(std::numeric_limits<T>::max())) {
+      throw json::out_of_range::create(406, "integer out of range", &v);
+    }
+    return static_cast<T>(u);
+  }
+  const auto i = v.get<int64_t>();
+  if constexpr (std::is_signed_v<T>) {
+    if (i < std::numeric_limits<T>::min() || i > std::numeric_limits<T>::max()) {
+      throw json::out_of_range::create(406, "integer out of range", &v);
+    }
+  } else {
+    if (i < 0 || static_cast<uint64_t>(i) > std::numeric_limits<T>::max()) {
+      throw json::out_of_range::create(406, "integer out of range", &v);
+    }
+  }
+  return static_cast<T>(i);
+}
+
 // Reads the field name of object j into out when present; missing fields keep their value.
+// Integers are read strictly (see ReadInt).
 template <class T>
 void ReadField(const json& j, const char* name, T& out) {
-  if (auto it = j.find(name); it != j.end()) it->get_to(out);
+  const auto it = j.find(name);
+  if (it == j.end()) return;
+  if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool>) {
+    out = ReadInt<T>(*it);
+  } else {
+    it->get_to(out);
+  }
 }
 
 // zlib format (RFC 1950), default compression level.

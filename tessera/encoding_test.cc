@@ -41,6 +41,23 @@ TEST(EncodingTest, BadBytesLeaveTheTargetUnchanged) {
   }
 }
 
+TEST(EncodingTest, StrictIntegersAndNestingLimit) {
+  Point p{1, 2};
+  EXPECT_TRUE(FromCBOR(json::to_cbor(json{{"X", 1.5}}), p));
+  EXPECT_TRUE(FromCBOR(json::to_cbor(json{{"X", 1LL << 40}}), p));
+  EXPECT_TRUE(FromCBOR(json::to_cbor(json{{"Y", -(1LL << 40)}}), p));
+  EXPECT_EQ(p, (Point{1, 2}));
+
+  // Ten thousand nested arrays would overflow the stack of a recursive decoder.
+  std::vector<uint8_t> deep(10000, 0x81);
+  deep.push_back(0x00);
+  json j;
+  EXPECT_EQ(ParseCBOR(deep, j), Error("record nested too deeply"));
+  std::vector<uint8_t> shallow(10, 0x81);
+  shallow.push_back(0x00);
+  EXPECT_FALSE(ParseCBOR(shallow, j));
+}
+
 TEST(ZlibTest, RoundTripAndLimits) {
   std::vector<uint8_t> data(100000);
   for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i * 7 % 251);
