@@ -10,13 +10,13 @@ namespace sundrelin {
 
 namespace {
 
-struct optionSpec {
+struct optionEntry {
   char name;
   bool takesValue;
   std::string_view description;
 };
 
-constexpr optionSpec optionTable[] = {
+constexpr optionEntry optionTable[] = {
     {'F', false, "fullscreen"},
     {'n', false, "no animations"},
     {'o', true, "log to output file"},
@@ -32,11 +32,11 @@ ParsedOptions usageError(const std::string& program, const std::string& problem)
 
 std::string Usage(const std::string& program) {
   std::string text = fmt::format("Usage of {}:\n", program);
-  for (const optionSpec& spec : optionTable) {
-    if (spec.takesValue) {
-      text += fmt::format("  -{} string\n    \t{}\n", spec.name, spec.description);
+  for (const optionEntry& entry : optionTable) {
+    if (entry.takesValue) {
+      text += fmt::format("  -{} string\n    \t{}\n", entry.name, entry.description);
     } else {
-      text += fmt::format("  -{}\t{}\n", spec.name, spec.description);
+      text += fmt::format("  -{}\t{}\n", entry.name, entry.description);
     }
   }
   text += "  -h, --help\n    \tshow this help\n";

@@ -1,0 +1,49 @@
+// The terminal driver of the application loop: runs an App on the text terminal the process is
+// in, turning keys, mouse and resizes into messages and writing the changed cells of each frame.
+// Colours and characters are the program's: its StyleManager and optional RuneManager.
+#pragma once
+
+#include <memory>
+#include <stop_token>
+
+#include "tessera-term/screen.h"
+#include "tessera-term/style.h"
+#include "tessera-term/translate.h"
+#include "tessera/app.h"
+#include "tessera/error.h"
+#include "tessera/messages.h"
+
+namespace tessera::term {
+
+class Driver : public tessera::Driver {
+ public:
+  // fd: the terminal to use (it stays the caller's), or -1 for the process's own.
+  Driver(StyleManager* sm, RuneManager* rm, bool mouse, int fd);
+  Driver(Driver&&) = default;
+  // Gives the terminal back, PreventQuit or not.
+  ~Driver() override;
+
+  Error Init() override;
+  Error PollMsgs(std::stop_token stop, MsgQueue& queue) override;
+  void Flush(const Frame& frame) override;
+  void Close() override;
+  // Keeps the screen open across the next Close, for another App to take over.
+  void PreventQuit() { noQuit = true; }
+
+ private:
+  StyleManager* sm;
+  RuneManager* rm;
+  std::unique_ptr<Screen> screen;
+  bool mouse;
+  DragState drag;  // mousedrag and mousePos
+  bool init = false;
+  bool noQuit = false;
+  int fd;
+};
+
+// sm is required (Init fails without it); rm may be null. Neither is owned.
+Driver NewDriver(StyleManager* sm, RuneManager* rm, bool disableMouse);
+// The same on a given terminal, for programs that run a screen on a pseudo-terminal.
+Driver NewDriverOn(int fd, StyleManager* sm, RuneManager* rm, bool disableMouse);
+
+}  // namespace tessera::term

@@ -1,0 +1,414 @@
+#include "tessera-term/screen.h"
+
+#include <curses.h>
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "tessera-term/terminalguard.h"
+
+namespace tessera::term {
+
+namespace {
+
+constexpr int escapeDelayMs = 25;
+constexpr const char* anyMotionOn = "\033[?1003h";
+constexpr const char* anyMotionOff = "\033[?1003l";
+// Every xterm mouse mode the library or we may have asked for, for restoring in a hurry.
+constexpr const char* mouseOff = "\033[?1003l\033[?1002l\033[?1000l\033[?1006l";
+
+tessera::Time now() { return std::chrono::system_clock::now(); }
+
+Error systemError(const std::string& what) { return Error(what + ": " + std::strerror(errno)); }
+
+// Sequences that terminals (tmux among them) send for keys whose terminfo entry says otherwise.
+constexpr std::pair<const char*, int> alternativeKeys[] = {
+    {"\033[1~", KEY_HOME}, {"\033[4~", KEY_END}, {"\033[7~", KEY_HOME}, {"\033[8~", KEY_END},
+    {"\033[H", KEY_HOME},  {"\033[F", KEY_END},  {"\033OH", KEY_HOME},  {"\033OF", KEY_END},
+    {"\033[A", KEY_UP},    {"\033[B", KEY_DOWN}, {"\033[C", KEY_RIGHT}, {"\033[D", KEY_LEFT},
+    {"\033OA", KEY_UP},    {"\033OB", KEY_DOWN}, {"\033OC", KEY_RIGHT}, {"\033OD", KEY_LEFT},
+};
+
+// Box-drawing characters that a terminal in a locale without them draws from its own set.
+struct lineDrawing {
+  int32_t rune;
+  chtype (*acs)();
+};
+constexpr lineDrawing lineDrawings[] = {
+    {0x2500, [] { return ACS_HLINE; }},    {0x2502, [] { return ACS_VLINE; }},
+    {0x250C, [] { return ACS_ULCORNER; }}, {0x2510, [] { return ACS_URCORNER; }},
+    {0x2514, [] { return ACS_LLCORNER; }}, {0x2518, [] { return ACS_LRCORNER; }},
+    {0x251C, [] { return ACS_LTEE; }},     {0x2524, [] { return ACS_RTEE; }},
+    {0x252C, [] { return ACS_TTEE; }},     {0x2534, [] { return ACS_BTEE; }},
+    {0x253C, [] { return ACS_PLUS; }},
+};
+
+// A terminfo string without its padding delays ("$<5>"), empty when the terminal has none.
+std::string capability(const char* name) {
+  const char* s = tigetstr(name);
+  if (s == nullptr || s == reinterpret_cast<const char*>(-1)) return {};
+  std::string out;
+  for (const char* c = s; *c != '\0'; ++c) {
+    if (c[0] == '$' && c[1] == '<') {
+      if (const char* end = std::strchr(c, '>'); end != nullptr) {
+        c = end;
+        continue;
+      }
+    }
+    out += *c;
+  }
+  return out;
+}
+
+void writeAll(int fd, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t n = ::write(fd, text.data(), text.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    text.remove_prefix(static_cast<size_t>(n));
+  }
+}
+
+attr_t attributes(uint32_t attrs) {
+  attr_t a = A_NORMAL;
+  if (attrs & AttrReverse) a |= A_REVERSE;
+  if (attrs & AttrBold) a |= A_BOLD;
+  if (attrs & AttrUnderline) a |= A_UNDERLINE;
+  if (attrs & AttrDim) a |= A_DIM;
+  return a;
+}
+
+void drainPipe(int fd) {
+  char buf[64];
+  while (::read(fd, buf, sizeof buf) > 0) {
+  }
+}
+
+}  // namespace
+
+Screen::Opened Screen::Open(int fd) {
+  std::setlocale(LC_CTYPE, "");
+  std::unique_ptr<Screen> s(new Screen());
+  if (fd < 0 && ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO)) {
+    s->ttyIn = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
+    s->ttyOut = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
+  } else if (fd < 0) {
+    s->ttyIn = ::open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
+    if (s->ttyIn < 0) return {nullptr, systemError("cannot open /dev/tty")};
+    s->ttyOut = ::fcntl(s->ttyIn, F_DUPFD_CLOEXEC, 0);
+  } else {
+    s->ttyIn = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    s->ttyOut = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  }
+  if (s->ttyIn < 0 || s->ttyOut < 0) return {nullptr, systemError("cannot use the terminal")};
+  termios saved{};
+  if (::tcgetattr(s->ttyIn, &saved) != 0) return {nullptr, systemError("not a terminal")};
+  if (::pipe2(s->wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+    return {nullptr, systemError("cannot create a pipe")};
+  }
+  s->inFile = ::fdopen(::fcntl(s->ttyIn, F_DUPFD_CLOEXEC, 0), "r");
+  s->outFile = ::fdopen(::fcntl(s->ttyOut, F_DUPFD_CLOEXEC, 0), "w");
+  if (s->inFile == nullptr || s->outFile == nullptr) {
+    return {nullptr, systemError("cannot use the terminal")};
+  }
+  const char* nl = nl_langinfo(CODESET);
+  s->utf8 = nl != nullptr && std::strcmp(nl, "UTF-8") == 0;
+
+  // Before the library starts, so that it leaves SIGWINCH and the quit signals to us.
+  ArmTerminalGuard(s->ttyOut, saved);
+  std::lock_guard lock(s->mu);
+  s->sp = newterm(nullptr, s->outFile, s->inFile);
+  if (s->sp == nullptr) {
+    DisarmTerminalGuard();
+    const char* term = std::getenv("TERM");
+    s->finished = true;
+    return {nullptr,
+            Error(std::string("cannot start the terminal of type \"") + (term ? term : "") + "\"")};
+  }
+  set_term(s->sp);
+  s->updateRestoreTextLocked();
+  return {std::move(s), {}};
+}
+
+Screen::~Screen() {
+  Fini();
+  for (int fd : {ttyIn, ttyOut, wakePipe[0], wakePipe[1]}) {
+    if (fd >= 0) ::close(fd);
+  }
+  if (inFile != nullptr) std::fclose(inFile);
+  if (outFile != nullptr) std::fclose(outFile);
+}
+
+Error Screen::Init() {
+  std::lock_guard lock(mu);
+  if (finished) return Error("screen was finished");
+  if (raw() == ERR || noecho() == ERR || nonl() == ERR) {
+    return Error("cannot set the terminal's input modes");
+  }
+  set_escdelay(escapeDelayMs);
+  mouseinterval(0);
+  leaveok(stdscr, TRUE);
+  if (has_colors() && start_color() != ERR) {
+    use_default_colors();
+    pairs = ColorPairs(COLORS, COLOR_PAIRS, [](int pair, PaletteColor fg, PaletteColor bg) {
+      return init_extended_pair(pair, fg, bg) != ERR;
+    });
+  }
+  pad = newpad(1, 1);
+  if (pad == nullptr) return Error("cannot create the input window");
+  keypad(pad, TRUE);
+  nodelay(pad, TRUE);
+  for (const auto& [sequence, code] : alternativeKeys) {
+    if (key_defined(sequence) == 0) define_key(sequence, code);
+  }
+  keys = KeyDecoder(FindModifiedKeys([](const char* name) -> int32_t {
+    const std::string s = capability(name);
+    if (s.empty()) return 0;
+    const int code = key_defined(s.c_str());
+    return code > 0 ? code : 0;
+  }));
+  wrefresh(stdscr);
+  return {};
+}
+
+void Screen::SetDefaultStyle(TermStyle style) {
+  std::lock_guard lock(mu);
+  if (finished) return;
+  cchar_t blank;
+  int pair = pairs.Pair(style.Fg, style.Bg);
+  const wchar_t text[2] = {L' ', L'\0'};
+  setcchar(&blank, text, attributes(style.Attrs), 0, &pair);
+  wbkgrndset(stdscr, &blank);
+}
+
+void Screen::EnableMouse(bool on) {
+  std::lock_guard lock(mu);
+  if (finished) return;
+  if (on && !mouseOn) {
+    mouseOn = mousemask(ALL_MOUSE_EVENTS | REPORT_MOUSE_POSITION, nullptr) != 0;
+    if (mouseOn) writeControlLocked(anyMotionOn);
+  } else if (!on && mouseOn) {
+    writeControlLocked(anyMotionOff);
+    mousemask(0, nullptr);
+    mouseOn = false;
+  }
+  updateRestoreTextLocked();
+  doupdate();
+}
+
+void Screen::HideCursor() {
+  std::lock_guard lock(mu);
+  if (finished) return;
+  curs_set(0);
+}
+
+Point Screen::Size() {
+  std::lock_guard lock(mu);
+  if (finished) return {};
+  return {COLS, LINES};
+}
+
+void Screen::writeControlLocked(const char* text) {
+  // After what the library holds, which an update sends.
+  doupdate();
+  writeAll(ttyOut, text);
+}
+
+void Screen::updateRestoreTextLocked() {
+  std::string text = mouseOn ? mouseOff : "";
+  for (const char* cap : {"sgr0", "cnorm", "rmkx", "rmcup"}) text += capability(cap);
+  SetRestoreText(text);
+}
+
+Error Screen::PostEvent(Event ev) {
+  {
+    std::lock_guard lock(postMu);
+    if (postedCount == postedCapacity) return Error("event queue is full");
+    posted[(postedHead + postedCount) % postedCapacity] = std::move(ev);
+    ++postedCount;
+  }
+  wake();
+  return {};
+}
+
+void Screen::wake() {
+  const char byte = 'w';
+  [[maybe_unused]] const ssize_t n = ::write(wakePipe[1], &byte, 1);
+}
+
+std::optional<Event> Screen::takeEvent() {
+  {
+    std::lock_guard lock(postMu);
+    if (postedCount > 0) {
+      Event ev = std::move(posted[postedHead]);
+      postedHead = (postedHead + 1) % postedCapacity;
+      --postedCount;
+      return ev;
+    }
+  }
+  if (inputHead < input.size()) {
+    Event ev = std::move(input[inputHead++]);
+    if (inputHead == input.size()) {
+      input.clear();
+      inputHead = 0;
+    }
+    return ev;
+  }
+  if (hungUp) return ErrorEvent{"the terminal was closed"};
+  return std::nullopt;
+}
+
+std::optional<Event> Screen::WaitEvent() {
+  for (;;) {
+    if (finished) return std::nullopt;
+    if (std::optional<Event> ev = takeEvent()) return ev;
+    pollfd fds[4] = {
+        {ttyIn, POLLIN, 0},
+        {wakePipe[0], POLLIN, 0},
+        {ResizeSignalFd(), POLLIN, 0},
+        {QuitSignalFd(), POLLIN, 0},
+    };
+    if (::poll(fds, 4, -1) < 0) {
+      if (errno == EINTR) continue;
+      return ErrorEvent{std::string("cannot wait for input: ") + std::strerror(errno)};
+    }
+    if (fds[1].revents != 0) drainPipe(wakePipe[0]);
+    if (fds[2].revents != 0) {
+      drainPipe(fds[2].fd);
+      resize();
+    }
+    if (fds[3].revents != 0) {
+      drainPipe(fds[3].fd);
+      input.emplace_back(QuitEvent{});
+    }
+    {
+      std::lock_guard lock(mu);
+      if (!finished) readInputLocked();
+    }
+    if ((fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) hungUp = true;
+  }
+}
+
+void Screen::moveKeys() {
+  for (const KeyEvent& k : keyScratch) input.emplace_back(k);
+  keyScratch.clear();
+}
+
+void Screen::readInputLocked() {
+  wint_t ch = 0;
+  for (;;) {
+    const int rc = wget_wch(pad, &ch);
+    if (rc == ERR) break;
+    const auto value = static_cast<int32_t>(ch);
+    if (rc == KEY_CODE_YES && value == KEY_MOUSE) {
+      keys.Finish(now(), keyScratch);
+      moveKeys();
+      readMouseLocked();
+      continue;
+    }
+    // The library queues its own resize key; the resize event comes from SIGWINCH.
+    if (rc == KEY_CODE_YES && value == KEY_RESIZE) continue;
+    keys.Feed({rc == KEY_CODE_YES, value}, now(), keyScratch);
+  }
+  keys.Finish(now(), keyScratch);
+  moveKeys();
+}
+
+void Screen::readMouseLocked() {
+  // One mouse key can stand for several reports, and the library hands out the newest first.
+  std::array<MEVENT, 16> reports{};
+  size_t count = 0;
+  while (count < reports.size() && getmouse(&reports[count]) == OK) ++count;
+  const tessera::Time t = now();
+  while (count > 0) {
+    const MEVENT& r = reports[--count];
+    if (std::optional<MouseEvent> ev = mice.Decode(r.bstate, {r.x, r.y}, t)) {
+      input.emplace_back(*ev);
+    }
+  }
+}
+
+void Screen::resize() {
+  std::lock_guard lock(mu);
+  if (finished) return;
+  winsize ws{};
+  if (::ioctl(ttyOut, TIOCGWINSZ, &ws) != 0 || ws.ws_col == 0 || ws.ws_row == 0) return;
+  resizeterm(ws.ws_row, ws.ws_col);
+  // Terminals keep, cut or clear their contents on a resize as they see fit: paint it all anew.
+  clearok(curscr, TRUE);
+  input.emplace_back(ResizeEvent{ws.ws_col, ws.ws_row, now()});
+}
+
+void Screen::Canvas::SetContent(Point p, int32_t rune, TermStyle style) {
+  if (!screen->finished) screen->setContentLocked(p, rune, style);
+}
+
+void Screen::Canvas::Show() {
+  if (screen->finished) return;
+  wnoutrefresh(stdscr);
+  doupdate();
+}
+
+void Screen::setContentLocked(Point p, int32_t rune, TermStyle style) {
+  if (p.X < 0 || p.Y < 0 || p.X >= COLS || p.Y >= LINES) return;
+  int pair = pairs.Pair(style.Fg, style.Bg);
+  const attr_t attrs = attributes(style.Attrs);
+  auto drawable = [&](int32_t r) {
+    if (r < 0 || r > 0x10FFFF || (r >= 0xD800 && r <= 0xDFFF)) return false;
+    if (::wcwidth(static_cast<wchar_t>(r)) <= 0) return false;
+    if (utf8) return true;
+    char bytes[MB_LEN_MAX];
+    std::mbstate_t st{};
+    return std::wcrtomb(bytes, static_cast<wchar_t>(r), &st) != static_cast<size_t>(-1);
+  };
+  if (!drawable(rune)) {
+    for (const lineDrawing& line : lineDrawings) {
+      if (line.rune == rune) {
+        wattr_set(stdscr, attrs, 0, &pair);
+        mvwaddch(stdscr, p.Y, p.X, line.acs());
+        int none = 0;
+        wattr_set(stdscr, A_NORMAL, 0, &none);
+        return;
+      }
+    }
+    rune = '?';
+  }
+  cchar_t cell;
+  const wchar_t text[2] = {static_cast<wchar_t>(rune), L'\0'};
+  setcchar(&cell, text, attrs, 0, &pair);
+  mvwadd_wch(stdscr, p.Y, p.X, &cell);
+}
+
+void Screen::Fini() {
+  {
+    std::lock_guard lock(mu);
+    if (finished.exchange(true) || sp == nullptr) return;
+    if (mouseOn) {
+      writeControlLocked(anyMotionOff);
+      mousemask(0, nullptr);
+    }
+    curs_set(1);
+    if (pad != nullptr) delwin(pad);
+    pad = nullptr;
+    endwin();
+    delscreen(sp);
+    sp = nullptr;
+    DisarmTerminalGuard();
+  }
+  wake();
+}
+
+}  // namespace tessera::term
