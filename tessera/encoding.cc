@@ -33,10 +33,11 @@ void from_json(const json& j, Cell& c) {
 
 namespace {
 
-// Walks a record without building it, stopping as soon as it nests deeper than allowed.
+// Walks a record without building it, stopping as soon as it nests deeper than allowed or a list
+// or map claims more entries than there are bytes left to hold them.
 class depthLimit : public nlohmann::json_sax<json> {
  public:
-  explicit depthLimit(int maxDepth) : maxDepth(maxDepth) {}
+  depthLimit(int maxDepth, size_t bytes) : maxDepth(maxDepth), bytes(bytes) {}
   bool Exceeded() const { return exceeded; }
 
   bool null() override { return true; }
@@ -46,18 +47,19 @@ class depthLimit : public nlohmann::json_sax<json> {
   bool number_float(number_float_t, const string_t&) override { return true; }
   bool string(string_t&) override { return true; }
   bool binary(binary_t&) override { return true; }
-  bool start_object(std::size_t) override { return enter(); }
+  bool start_object(std::size_t n) override { return enter(n); }
   bool key(string_t&) override { return true; }
   bool end_object() override { return leave(); }
-  bool start_array(std::size_t) override { return enter(); }
+  bool start_array(std::size_t n) override { return enter(n); }
   bool end_array() override { return leave(); }
   bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
     return false;
   }
 
  private:
-  bool enter() {
-    exceeded = ++depth > maxDepth;
+  bool enter(std::size_t entries) {
+    const bool unbounded = entries == static_cast<std::size_t>(-1);
+    exceeded = ++depth > maxDepth || (!unbounded && entries > bytes);
     return !exceeded;
   }
   bool leave() {
@@ -66,6 +68,7 @@ class depthLimit : public nlohmann::json_sax<json> {
   }
 
   int maxDepth;
+  size_t bytes;
   int depth = 0;
   bool exceeded = false;
 };
@@ -73,12 +76,16 @@ class depthLimit : public nlohmann::json_sax<json> {
 }  // namespace
 
 Error ParseCBOR(std::span<const uint8_t> bytes, json& out, int maxDepth) {
-  depthLimit limit(maxDepth);
-  json::sax_parse(bytes.begin(), bytes.end(), &limit, json::input_format_t::cbor, true);
-  if (limit.Exceeded()) return Error("record nested too deeply");
-  json j = json::from_cbor(bytes.begin(), bytes.end(), true, false);
-  if (j.is_discarded()) return Error("invalid record encoding");
-  out = std::move(j);
+  try {
+    depthLimit limit(maxDepth, bytes.size());
+    json::sax_parse(bytes.begin(), bytes.end(), &limit, json::input_format_t::cbor, true);
+    if (limit.Exceeded()) return Error("record nested too deeply or too large");
+    json j = json::from_cbor(bytes.begin(), bytes.end(), true, false);
+    if (j.is_discarded()) return Error("invalid record encoding");
+    out = std::move(j);
+  } catch (const json::exception& e) {
+    return Error(e.what());
+  }
   return {};
 }
 

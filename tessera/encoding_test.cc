@@ -52,7 +52,10 @@ TEST(EncodingTest, StrictIntegersAndNestingLimit) {
   std::vector<uint8_t> deep(10000, 0x81);
   deep.push_back(0x00);
   json j;
-  EXPECT_EQ(ParseCBOR(deep, j), Error("record nested too deeply"));
+  EXPECT_EQ(ParseCBOR(deep, j), Error("record nested too deeply or too large"));
+  // A map that claims billions of entries in a few bytes.
+  EXPECT_TRUE(
+      ParseCBOR(std::vector<uint8_t>{0xBB, 0x95, 0xFF, 0xFF, 0xFF, 0xFF, 0x21, 0x02, 0x95}, j));
   std::vector<uint8_t> shallow(10, 0x81);
   shallow.push_back(0x00);
   EXPECT_FALSE(ParseCBOR(shallow, j));
