@@ -1,0 +1,310 @@
+// Path ranges against libtcod: A* and jump-point search against libtcod's A*, full Dijkstra
+// maps against libtcod's, and, without a peer, limited Dijkstra maps, breadth-first maps,
+// connected components and heap allocations per call once warm.
+#include <libtcod/fov.h>
+#include <libtcod/path.h>
+
+#include <atomic>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "bench/bench_maps.h"
+#include "benchmark/benchmark.h"
+#include "tessera/paths/distance.h"
+#include "tessera/paths/pathrange.h"
+
+namespace {
+
+std::atomic<size_t> allocations{0};
+
+}  // namespace
+
+void* operator new(size_t size) {
+  allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](size_t size) { return operator new(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, size_t) noexcept { std::free(p); }
+void operator delete[](void* p, size_t) noexcept { std::free(p); }
+
+namespace {
+
+using tessera::Point;
+using tessera::paths::Node;
+using tessera::paths::PathRange;
+
+// Unit steps between the orthogonal floor neighbours, the game's way of moving.
+class floorPather : public tessera::paths::Astar {
+ public:
+  explicit floorPather(const bench::Map& m) : m(m) {}
+  std::span<const Point> Neighbors(Point p) override {
+    return nb.Cardinal(p, [this](Point q) { return m.Passable(q); });
+  }
+  int Cost(Point, Point) override { return 1; }
+  int Estimation(Point from, Point to) override {
+    return tessera::paths::DistanceManhattan(from, to);
+  }
+
+ private:
+  const bench::Map& m;
+  tessera::paths::Neighbors nb;
+};
+
+// One map with its fixed queries, our path range over it and libtcod's structures, built once.
+struct workload {
+  explicit workload(bench::Map map, int reachable, int unreachable, int sources)
+      : m(std::move(map)),
+        pather(m),
+        pr(tessera::paths::NewPathRange(tessera::NewRange(0, 0, m.W, m.H))) {
+    pairs = bench::Pairs(m, reachable, true, 17);
+    for (const bench::Pair& p : bench::Pairs(m, unreachable, false, 19)) pairs.push_back(p);
+    for (const bench::Pair& p : bench::Pairs(m, sources, true, 23)) singleSources.push_back(p.From);
+    for (const bench::Pair& p : bench::Pairs(m, sources * 5, true, 29))
+      multiSources.push_back(p.From);
+    tmap = TCOD_map_new(m.W, m.H);
+    for (int y = 0; y < m.H; ++y) {
+      for (int x = 0; x < m.W; ++x) TCOD_map_set_properties(tmap, x, y, true, m.Passable({x, y}));
+    }
+    tpath = TCOD_path_new_using_map(tmap, 0.0f);  // diagonal cost 0: 4-connected
+    tdijkstra = TCOD_dijkstra_new(tmap, 0.0f);
+  }
+  ~workload() {
+    TCOD_dijkstra_delete(tdijkstra);
+    TCOD_path_delete(tpath);
+    TCOD_map_delete(tmap);
+  }
+  workload(const workload&) = delete;
+  workload& operator=(const workload&) = delete;
+
+  bool floor(Point p) const { return m.Passable(p); }
+
+  bench::Map m;
+  floorPather pather;
+  PathRange pr;
+  std::vector<bench::Pair> pairs;  // reachable ones first
+  std::vector<Point> singleSources;
+  std::vector<Point> multiSources;  // in groups of five
+  std::vector<Point> path;
+  TCOD_Map* tmap;
+  TCOD_path_t tpath;
+  TCOD_dijkstra_t tdijkstra;
+};
+
+constexpr int limitedCost = 10;
+constexpr int breadthFirstLimit = 12;
+
+int astarAll(workload& w) {
+  int total = 0;
+  for (const bench::Pair& p : w.pairs) {
+    total += static_cast<int>(w.pr.AstarPath(w.pather, p.From, p.To).size());
+  }
+  return total;
+}
+
+int jpsAll(workload& w, bool diags) {
+  int total = 0;
+  const auto floor = [&w](Point p) { return w.floor(p); };
+  for (const bench::Pair& p : w.pairs) {
+    total += static_cast<int>(w.pr.JPSPath(w.path, p.From, p.To, floor, diags).size());
+  }
+  return total;
+}
+
+int tcodAstarAll(workload& w) {
+  int total = 0;
+  for (const bench::Pair& p : w.pairs) {
+    if (TCOD_path_compute(w.tpath, p.From.X, p.From.Y, p.To.X, p.To.Y)) {
+      total += TCOD_path_size(w.tpath) + 1;
+    }
+  }
+  return total;
+}
+
+int dijkstraAll(workload& w) {
+  int total = 0;
+  for (const Point& s : w.singleSources) {
+    total += static_cast<int>(w.pr.DijkstraMap(w.pather, std::span(&s, 1), INT_MAX).size());
+  }
+  return total;
+}
+
+int tcodDijkstraAll(workload& w) {
+  int total = 0;
+  for (const Point& s : w.singleSources) {
+    TCOD_dijkstra_compute(w.tdijkstra, s.X, s.Y);
+    total += static_cast<int>(TCOD_dijkstra_get_distance(w.tdijkstra, s.X, s.Y));
+  }
+  return total;
+}
+
+int limitedDijkstraAll(workload& w) {
+  int total = 0;
+  for (size_t i = 0; i + 5 <= w.multiSources.size(); i += 5) {
+    total += static_cast<int>(
+        w.pr.DijkstraMap(w.pather, std::span(w.multiSources).subspan(i, 5), limitedCost).size());
+  }
+  return total;
+}
+
+int breadthFirstAll(workload& w) {
+  int total = 0;
+  for (const Point& s : w.singleSources) {
+    total += static_cast<int>(w.pr.BreadthFirstMap(w.pather, std::span(&s, 1), INT_MAX).size());
+  }
+  return total;
+}
+
+int limitedBreadthFirstAll(workload& w) {
+  int total = 0;
+  for (size_t i = 0; i + 5 <= w.multiSources.size(); i += 5) {
+    total += static_cast<int>(
+        w.pr.BreadthFirstMap(w.pather, std::span(w.multiSources).subspan(i, 5), breadthFirstLimit)
+            .size());
+  }
+  return total;
+}
+
+int ccAll(workload& w) {
+  w.pr.CCMapAll(w.pather);
+  return w.pr.CCMapAt(w.singleSources.front());
+}
+
+int ccOneAll(workload& w) {
+  int total = 0;
+  for (const Point& s : w.singleSources) total += static_cast<int>(w.pr.CCMap(w.pather, s).size());
+  return total;
+}
+
+[[noreturn]] void mismatch(const workload& w, const std::string& what) {
+  std::fprintf(stderr, "paths_tcod_bench: %s: %s\n", w.m.Name.c_str(), what.c_str());
+  std::abort();
+}
+
+// Both sides must do the same work: equal path lengths, equal failures, equal distances.
+void check(workload& w) {
+  const auto floor = [&w](Point p) { return w.floor(p); };
+  for (const bench::Pair& p : w.pairs) {
+    const bool found = TCOD_path_compute(w.tpath, p.From.X, p.From.Y, p.To.X, p.To.Y);
+    const size_t want = found ? static_cast<size_t>(TCOD_path_size(w.tpath)) + 1 : 0;
+    const std::string pair = p.From.String() + " to " + p.To.String();
+    if (w.pr.AstarPath(w.pather, p.From, p.To).size() != want) mismatch(w, "A* " + pair);
+    if (w.pr.JPSPath(w.path, p.From, p.To, floor, false).size() != want) {
+      mismatch(w, "JPS " + pair);
+    }
+  }
+  for (const Point& s : w.singleSources) {
+    w.pr.DijkstraMap(w.pather, std::span(&s, 1), INT_MAX);
+    TCOD_dijkstra_compute(w.tdijkstra, s.X, s.Y);
+    for (int y = 0; y < w.m.H; ++y) {
+      for (int x = 0; x < w.m.W; ++x) {
+        const float theirs = TCOD_dijkstra_get_distance(w.tdijkstra, x, y);
+        const int ours = w.pr.DijkstraMapAt({x, y});
+        const int want = theirs < 0 ? INT_MAX : static_cast<int>(theirs + 0.5f);
+        if (ours != want)
+          mismatch(w, "Dijkstra from " + s.String() + " at " + Point{x, y}.String());
+      }
+    }
+  }
+}
+
+std::vector<std::unique_ptr<workload>> workloads;
+
+void registerTimed(const std::string& name, workload* w, int (*run)(workload&)) {
+  benchmark::RegisterBenchmark(name.c_str(), [w, run](benchmark::State& st) {
+    run(*w);  // warm
+    for (auto _ : st) benchmark::DoNotOptimize(run(*w));
+  })->Unit(benchmark::kMicrosecond);
+}
+
+// Heap allocations per call of each operation after one warming call, on every map.
+void allocationsOnceWarm(benchmark::State& st) {
+  struct op {
+    const char* name;
+    std::function<void(workload&, size_t)> call;
+  };
+  const std::vector<op> ops = {
+      {"AstarPath",
+       [](workload& w, size_t i) {
+         const bench::Pair& p = w.pairs[i % w.pairs.size()];
+         w.pr.AstarPath(w.pather, p.From, p.To);
+       }},
+      {"JPSPath",
+       [](workload& w, size_t i) {
+         const bench::Pair& p = w.pairs[i % w.pairs.size()];
+         w.pr.JPSPath(
+             w.path, p.From, p.To, [&w](Point q) { return w.floor(q); }, i % 2 == 0);
+       }},
+      {"DijkstraMap",
+       [](workload& w, size_t i) {
+         w.pr.DijkstraMap(w.pather, std::span(w.multiSources).subspan(i % 20 * 5, 5), i % 3 * 20);
+       }},
+      {"BreadthFirstMap",
+       [](workload& w, size_t i) {
+         w.pr.BreadthFirstMap(w.pather, std::span(w.multiSources).subspan(i % 20 * 5, 5), i % 30);
+       }},
+      {"CCMapAll", [](workload& w, size_t) { w.pr.CCMapAll(w.pather); }},
+      {"CCMap",
+       [](workload& w, size_t i) {
+         w.pr.CCMap(w.pather, w.singleSources[i % w.singleSources.size()]);
+       }},
+  };
+  for (auto _ : st) {
+    for (const op& o : ops) {
+      size_t counted = 0;
+      size_t calls = 0;
+      for (auto& w : workloads) {
+        // Warm with the longest path first, so that the caller's JPS buffer has its size.
+        for (size_t i = 0; i < w->pairs.size(); ++i) o.call(*w, i);
+        const size_t before = allocations.load();
+        for (size_t i = 0; i < 200; ++i) o.call(*w, i);
+        counted += allocations.load() - before;
+        calls += 200;
+      }
+      st.counters[o.name] = static_cast<double>(counted) / static_cast<double>(calls);
+    }
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  for (bench::Map& m : bench::LevelMaps()) {
+    workloads.push_back(std::make_unique<workload>(std::move(m), 1000, 100, 20));
+  }
+  workloads.push_back(std::make_unique<workload>(bench::LargeCave(), 200, 20, 5));
+  for (auto& w : workloads) {
+    check(*w);
+    std::fprintf(stderr, "%s: %zu pairs, %zu sources, checked\n", w->m.Name.c_str(),
+                 w->pairs.size(), w->singleSources.size());
+  }
+  for (auto& w : workloads) {
+    const std::string& n = w->m.Name;
+    workload* p = w.get();
+    registerTimed("astar/ours/" + n, p, astarAll);
+    registerTimed("astar/tcod/" + n, p, tcodAstarAll);
+    registerTimed("jps4/ours/" + n, p, [](workload& x) { return jpsAll(x, false); });
+    registerTimed("jps8/ours/" + n, p, [](workload& x) { return jpsAll(x, true); });
+    registerTimed("dijkstra/ours/" + n, p, dijkstraAll);
+    registerTimed("dijkstra/tcod/" + n, p, tcodDijkstraAll);
+    registerTimed("dijkstra_limited/ours/" + n, p, limitedDijkstraAll);
+    registerTimed("breadthfirst/ours/" + n, p, breadthFirstAll);
+    registerTimed("breadthfirst_limited/ours/" + n, p, limitedBreadthFirstAll);
+    registerTimed("ccmapall/ours/" + n, p, ccAll);
+    registerTimed("ccmap/ours/" + n, p, ccOneAll);
+  }
+  benchmark::RegisterBenchmark("allocations_once_warm", allocationsOnceWarm)->Iterations(1);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

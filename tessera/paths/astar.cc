@@ -1,0 +1,51 @@
+#include <algorithm>
+
+#include "tessera/paths/pathrange.h"
+
+namespace tessera::paths {
+
+std::span<const Point> PathRange::AstarPath(Astar& ast, Point from, Point to) {
+  astarPath.clear();
+  if (!pr.contains(from) || !pr.contains(to)) return {};
+  nodeMap& nm = pr.AstarNodes;
+  nm.allocate(pr.Capacity);
+  if (astarPath.capacity() == 0) astarPath.reserve(static_cast<size_t>(pr.Capacity));
+  pr.AstarQueue.reserve(static_cast<size_t>(pr.Capacity));
+  nm.startSearch();
+  pr.AstarQueue.clear();
+
+  const int start = pr.index(from);
+  node& s = nm.touch(start, from);
+  s.Open = true;
+  s.Estimation = ast.Estimation(from, to);
+  pr.AstarQueue.push(nm.Nodes, start);
+
+  while (!pr.AstarQueue.empty()) {
+    node& n = nm.Nodes[static_cast<size_t>(pr.AstarQueue.pop(nm.Nodes))];
+    n.Open = false;
+    n.Closed = true;
+    const Point np = n.P;
+    const int ncost = n.Cost;
+    if (np == to) {
+      for (Point p = to;; p = nm.Nodes[static_cast<size_t>(pr.index(p))].Parent) {
+        astarPath.push_back(p);
+        if (p == from) break;
+      }
+      std::reverse(astarPath.begin(), astarPath.end());
+      nm.endSearch();
+      return astarPath;
+    }
+    for (Point q : ast.Neighbors(np)) {
+      if (!pr.contains(q)) continue;
+      const int c = ast.Cost(np, q);
+      reach(nm, pr.AstarQueue, pr.index(q), q, np, ncost + c, [&](node& m) {
+        m.Estimation = ast.Estimation(q, to);
+        m.Rank = m.Cost + m.Estimation;
+      });
+    }
+  }
+  nm.endSearch();
+  return {};
+}
+
+}  // namespace tessera::paths

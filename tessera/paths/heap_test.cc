@@ -1,0 +1,158 @@
+#include "tessera/paths/heap.h"
+
+#include <utility>
+#include <vector>
+
+#include "gtest/gtest.h"
+#include "tessera/rand.h"
+
+namespace tessera::paths {
+namespace {
+
+// The queue's rules written out with swaps, element by element, as a reference for which of
+// several tied nodes comes out first.
+class swapHeap {
+ public:
+  explicit swapHeap(std::vector<node>& nodes) : nodes(nodes) {}
+
+  void push(int i) {
+    h.push_back(i);
+    up(h.size() - 1);
+  }
+  int pop() {
+    const size_t n = h.size() - 1;
+    swap(0, n);
+    down(0, n);
+    const int first = h.back();
+    h.pop_back();
+    return first;
+  }
+  void remove(size_t i) {
+    const size_t n = h.size() - 1;
+    if (i != n) {
+      swap(i, n);
+      if (!down(i, n)) up(i);
+    }
+    h.pop_back();
+  }
+  size_t size() const { return h.size(); }
+  int at(size_t i) const { return h[i]; }
+
+ private:
+  bool less(size_t a, size_t b) const {
+    const node& x = nodes[static_cast<size_t>(h[a])];
+    const node& y = nodes[static_cast<size_t>(h[b])];
+    return x.Rank < y.Rank || (x.Rank == y.Rank && x.Estimation < y.Estimation);
+  }
+  void swap(size_t a, size_t b) { std::swap(h[a], h[b]); }
+  void up(size_t j) {
+    while (j > 0) {
+      const size_t parent = (j - 1) / 2;
+      if (!less(j, parent)) break;
+      swap(j, parent);
+      j = parent;
+    }
+  }
+  bool down(size_t i0, size_t n) {
+    size_t i = i0;
+    for (;;) {
+      const size_t left = 2 * i + 1;
+      if (left >= n) break;
+      size_t j = left;
+      if (left + 1 < n && less(left + 1, left)) j = left + 1;
+      if (!less(j, i)) break;
+      swap(i, j);
+      i = j;
+    }
+    return i > i0;
+  }
+
+  std::vector<node>& nodes;
+  std::vector<int> h;
+};
+
+TEST(NodeQueueTest, TiesAndRemovalsFollowTheSwappingHeap) {
+  Rand rng(7);
+  for (int round = 0; round < 50; ++round) {
+    std::vector<node> nodes(64);
+    std::vector<node> refNodes(64);
+    for (size_t i = 0; i < nodes.size(); ++i) {
+      // Few distinct ranks and estimations, so that most comparisons are ties.
+      nodes[i].Rank = rng.IntN(4);
+      nodes[i].Estimation = rng.IntN(3);
+      refNodes[i] = nodes[i];
+    }
+    nodeQueue q;
+    swapHeap ref(refNodes);
+    std::vector<int> outside;
+    for (int i = 0; i < 64; ++i) outside.push_back(i);
+    for (int step = 0; step < 300; ++step) {
+      const int op = rng.IntN(3);
+      if (op == 0 && !outside.empty()) {
+        const size_t k = static_cast<size_t>(rng.IntN(static_cast<int>(outside.size())));
+        const int i = outside[k];
+        outside.erase(outside.begin() + static_cast<std::ptrdiff_t>(k));
+        q.push(nodes, i);
+        ref.push(i);
+      } else if (op == 1 && ref.size() > 0) {
+        const int got = q.pop(nodes);
+        ASSERT_EQ(got, ref.pop());
+        EXPECT_EQ(nodes[static_cast<size_t>(got)].Idx, -1);
+        outside.push_back(got);
+      } else if (ref.size() > 0) {
+        const size_t place = static_cast<size_t>(rng.IntN(static_cast<int>(ref.size())));
+        const int i = ref.at(place);
+        ASSERT_EQ(nodes[static_cast<size_t>(i)].Idx, static_cast<int>(place));
+        q.remove(nodes, static_cast<int>(place));
+        ref.remove(place);
+        EXPECT_EQ(nodes[static_cast<size_t>(i)].Idx, -1);
+        outside.push_back(i);
+      }
+      ASSERT_EQ(q.size(), ref.size());
+      for (size_t k = 0; k < q.size(); ++k) {
+        ASSERT_EQ(q.at(k), ref.at(k));
+        ASSERT_EQ(nodes[static_cast<size_t>(q.at(k))].Idx, static_cast<int>(k));
+      }
+    }
+  }
+}
+
+TEST(NodeQueueTest, PopsByRankThenEstimation) {
+  std::vector<node> nodes(5);
+  const std::pair<int, int> rankEst[] = {{3, 0}, {1, 5}, {1, 2}, {0, 9}, {2, 1}};
+  nodeQueue q;
+  for (int i = 0; i < 5; ++i) {
+    nodes[static_cast<size_t>(i)].Rank = rankEst[i].first;
+    nodes[static_cast<size_t>(i)].Estimation = rankEst[i].second;
+    q.push(nodes, i);
+  }
+  std::vector<int> order;
+  while (!q.empty()) order.push_back(q.pop(nodes));
+  EXPECT_EQ(order, (std::vector<int>{3, 2, 1, 4, 0}));
+}
+
+TEST(NodeMapTest, GenerationsInvalidateWithoutClearingAndRenumberBeforeOverflow) {
+  nodeMap m;
+  m.allocate(3);
+  m.startSearch();
+  m.touch(0, {0, 0}).Cost = 5;
+  m.endSearch();
+  EXPECT_TRUE(m.current(0));
+  m.startSearch();
+  EXPECT_FALSE(m.current(0));
+  EXPECT_EQ(m.touch(0, {0, 0}).Cost, 0);
+
+  m.Idx = INT_MAX - 1;
+  m.startSearch();
+  m.touch(2, {2, 0}).Cost = 7;
+  m.endSearch();
+  EXPECT_EQ(m.Idx, 1);
+  EXPECT_TRUE(m.current(2));
+  EXPECT_FALSE(m.current(0));
+  EXPECT_EQ(m.Nodes[2].Cost, 7);
+  m.startSearch();
+  EXPECT_FALSE(m.current(2));
+}
+
+}  // namespace
+}  // namespace tessera::paths

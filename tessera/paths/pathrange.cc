@@ -1,0 +1,274 @@
+#include "tessera/paths/pathrange.h"
+
+#include <climits>
+#include <cstdint>
+#include <string>
+#include <utility>
+
+#include "tessera/encoding.h"
+
+namespace tessera::paths {
+
+namespace {
+
+// The number of cells of rg, or -1 when its sides or its area do not fit an int.
+int64_t cellCount(const Range& rg) {
+  const int64_t w = int64_t{rg.Max.X} - rg.Min.X;
+  const int64_t h = int64_t{rg.Max.Y} - rg.Min.Y;
+  if (w > INT_MAX || w < INT_MIN || h > INT_MAX || h < INT_MIN) return -1;
+  if (w <= 0 || h <= 0) return 0;
+  return w * h <= INT_MAX ? w * h : -1;
+}
+
+json toJSON(const Node& n) { return json{{"P", n.P}, {"Cost", n.Cost}}; }
+
+json toJSON(const node& n) {
+  return json{{"Open", n.Open},
+              {"Closed", n.Closed},
+              {"Parent", n.Parent},
+              {"P", n.P},
+              {"Cost", n.Cost},
+              {"Rank", n.Rank},
+              {"Idx", n.Idx},
+              {"Estimation", n.Estimation},
+              {"CacheIndex", n.CacheIndex}};
+}
+
+json toJSON(const nodeMap& m) {
+  json nodes = json::array();
+  for (const node& n : m.Nodes) nodes.push_back(toJSON(n));
+  return json{{"Nodes", std::move(nodes)}, {"Idx", m.Idx}};
+}
+
+json toJSON(const nodeQueue& q) {
+  json a = json::array();
+  for (size_t i = 0; i < q.size(); ++i) a.push_back(q.at(i));
+  return a;
+}
+
+json toJSON(const std::vector<Node>& ns) {
+  json a = json::array();
+  for (const Node& n : ns) a.push_back(toJSON(n));
+  return a;
+}
+
+// Reads values of the record encoding strictly: a value of the wrong kind, or an integer that
+// does not fit, fails instead of being converted. Missing fields keep their value.
+class decoder {
+ public:
+  Error err;
+
+  template <class T>
+  void field(const json& obj, const char* name, T& out) {
+    if (err) return;
+    const auto it = obj.find(name);
+    if (it != obj.end() && !read(*it, out)) fail(std::string("invalid field ") + name);
+  }
+
+  void fail(const std::string& what) {
+    if (!err) err = Error("path range decoding: " + what);
+  }
+
+  bool read(const json& v, bool& out) {
+    if (!v.is_boolean()) return false;
+    out = v.get<bool>();
+    return true;
+  }
+
+  bool read(const json& v, int& out) {
+    if (v.is_number_unsigned()) {
+      const auto u = v.get<uint64_t>();
+      if (u > INT_MAX) return false;
+      out = static_cast<int>(u);
+      return true;
+    }
+    if (!v.is_number_integer()) return false;
+    const auto i = v.get<int64_t>();
+    if (i < INT_MIN || i > INT_MAX) return false;
+    out = static_cast<int>(i);
+    return true;
+  }
+
+  bool read(const json& v, Point& out) {
+    if (!v.is_object()) return false;
+    field(v, "X", out.X);
+    field(v, "Y", out.Y);
+    return !err;
+  }
+
+  bool read(const json& v, Range& out) {
+    if (!v.is_object()) return false;
+    field(v, "Min", out.Min);
+    field(v, "Max", out.Max);
+    return !err;
+  }
+
+  bool read(const json& v, Node& out) {
+    if (!v.is_object()) return false;
+    field(v, "P", out.P);
+    field(v, "Cost", out.Cost);
+    return !err;
+  }
+
+  bool read(const json& v, node& out) {
+    if (!v.is_object()) return false;
+    field(v, "Open", out.Open);
+    field(v, "Closed", out.Closed);
+    field(v, "Parent", out.Parent);
+    field(v, "P", out.P);
+    field(v, "Cost", out.Cost);
+    field(v, "Rank", out.Rank);
+    field(v, "Idx", out.Idx);
+    field(v, "Estimation", out.Estimation);
+    field(v, "CacheIndex", out.CacheIndex);
+    return !err;
+  }
+
+  bool read(const json& v, nodeMap& out) {
+    if (!v.is_object()) return false;
+    field(v, "Nodes", out.Nodes);
+    field(v, "Idx", out.Idx);
+    return !err;
+  }
+
+  template <class T>
+  bool read(const json& v, std::vector<T>& out) {
+    if (!v.is_array()) return false;
+    std::vector<T> items(v.size());
+    for (size_t i = 0; i < items.size(); ++i) {
+      if (!read(v[i], items[i])) return false;
+    }
+    out = std::move(items);
+    return true;
+  }
+};
+
+Error parseRecord(std::span<const uint8_t> data, json& out) {
+  // The record nests five levels deep (record, node map, nodes, node, position); room is left
+  // for fields that a later version may add.
+  constexpr int maxDepth = 16;
+  if (Error err = ParseCBOR(data, out, maxDepth))
+    return Error("path range decoding: " + err.Text());
+  return {};
+}
+
+bool sizeIs0Or(size_t size, int capacity) {
+  return size == 0 || size == static_cast<size_t>(capacity);
+}
+
+bool allIn(std::span<const int> values, int lo, int64_t hi) {
+  for (int v : values) {
+    if (v < lo || v >= hi) return false;
+  }
+  return true;
+}
+
+// A later search starts the generation after Idx, so no node may carry a later one, and a
+// search must be able to start without overflowing the counter.
+bool validNodeMap(const nodeMap& m, int capacity) {
+  if (!sizeIs0Or(m.Nodes.size(), capacity) || m.Idx < 0 || m.Idx == INT_MAX) return false;
+  for (const node& n : m.Nodes) {
+    if (n.CacheIndex < 0 || n.CacheIndex > m.Idx) return false;
+  }
+  return true;
+}
+
+// The queues of a record, as node indices in heap order.
+struct queues {
+  std::vector<int> Astar;
+  std::vector<int> Dijkstra;
+};
+
+// The checks that make every later operation stay inside its buffers.
+Error validate(const pathRange& pr, const queues& q) {
+  const auto invalid = [](const char* what) {
+    return Error(std::string("path range decoding: inconsistent ") + what);
+  };
+  const int64_t cells = cellCount(pr.Rg);
+  if (cells < 0) return invalid("Rg");
+  if (int64_t{pr.W} != int64_t{pr.Rg.Max.X} - pr.Rg.Min.X) return invalid("W");
+  if (pr.Capacity != cells) return invalid("Capacity");
+  if (!validNodeMap(pr.AstarNodes, pr.Capacity)) return invalid("AstarNodes");
+  if (!validNodeMap(pr.DijkstraNodes, pr.Capacity)) return invalid("DijkstraNodes");
+  if (!allIn(q.Astar, 0, static_cast<int64_t>(pr.AstarNodes.Nodes.size()))) {
+    return invalid("AstarQueue");
+  }
+  if (!allIn(q.Dijkstra, 0, static_cast<int64_t>(pr.DijkstraNodes.Nodes.size()))) {
+    return invalid("DijkstraQueue");
+  }
+  if (!sizeIs0Or(pr.BfMap.size(), pr.Capacity) || !allIn(pr.BfMap, 0, INT64_MAX)) {
+    return invalid("BfMap");
+  }
+  // Breadth-first maps allocate the queue together with the map.
+  if (pr.BfQueue.size() != pr.BfMap.size()) return invalid("BfQueue");
+  if (!sizeIs0Or(pr.CC.size(), pr.Capacity) || !allIn(pr.CC, 0, INT64_MAX)) return invalid("CC");
+  if (!allIn(pr.CCStack, 0, pr.Capacity)) return invalid("CCStack");
+  return {};
+}
+
+}  // namespace
+
+PathRange NewPathRange(tessera::Range rg) {
+  const int64_t cells = cellCount(rg);
+  if (cells < 0) Panic("path range too large: " + rg.String());
+  PathRange r;
+  r.pr.Rg = rg;
+  r.pr.W = rg.Max.X - rg.Min.X;
+  r.pr.Capacity = static_cast<int>(cells);
+  return r;
+}
+
+std::vector<uint8_t> PathRange::Encode() const {
+  const json j = {
+      {"AstarNodes", toJSON(pr.AstarNodes)},
+      {"DijkstraNodes", toJSON(pr.DijkstraNodes)},
+      {"DijkstraIterNodes", toJSON(pr.DijkstraIterNodes)},
+      {"BfMap", pr.BfMap},
+      {"BfQueue", toJSON(pr.BfQueue)},
+      {"CC", pr.CC},
+      {"CCStack", pr.CCStack},
+      {"CCIterCache", pr.CCIterCache},
+      {"AstarQueue", toJSON(pr.AstarQueue)},
+      {"DijkstraQueue", toJSON(pr.DijkstraQueue)},
+      {"Rg", pr.Rg},
+      {"DijkstraUnreachable", pr.DijkstraUnreachable},
+      {"BfUnreachable", pr.BfUnreachable},
+      {"BfEnd", pr.BfEnd},
+      {"W", pr.W},
+      {"Capacity", pr.Capacity},
+  };
+  return json::to_cbor(j);
+}
+
+Error PathRange::Decode(std::span<const uint8_t> data) {
+  json j;
+  if (Error err = parseRecord(data, j)) return err;
+  decoder d;
+  if (!j.is_object()) d.fail("not a record");
+  pathRange next;
+  d.field(j, "AstarNodes", next.AstarNodes);
+  d.field(j, "DijkstraNodes", next.DijkstraNodes);
+  d.field(j, "DijkstraIterNodes", next.DijkstraIterNodes);
+  d.field(j, "BfMap", next.BfMap);
+  d.field(j, "BfQueue", next.BfQueue);
+  d.field(j, "CC", next.CC);
+  d.field(j, "CCStack", next.CCStack);
+  d.field(j, "CCIterCache", next.CCIterCache);
+  queues q;
+  d.field(j, "AstarQueue", q.Astar);
+  d.field(j, "DijkstraQueue", q.Dijkstra);
+  d.field(j, "Rg", next.Rg);
+  d.field(j, "DijkstraUnreachable", next.DijkstraUnreachable);
+  d.field(j, "BfUnreachable", next.BfUnreachable);
+  d.field(j, "BfEnd", next.BfEnd);
+  d.field(j, "W", next.W);
+  d.field(j, "Capacity", next.Capacity);
+  if (d.err) return d.err;
+  if (Error err = validate(next, q)) return err;
+  next.AstarQueue.assign(q.Astar, next.AstarNodes.Nodes);
+  next.DijkstraQueue.assign(q.Dijkstra, next.DijkstraNodes.Nodes);
+  pr = std::move(next);
+  return {};
+}
+
+}  // namespace tessera::paths

@@ -1,0 +1,117 @@
+// PathRange: the working memory and the operations of path finding and distance maps over one
+// rectangular area: A* paths, jump-point search paths, Dijkstra and breadth-first maps, and
+// connected components. Buffers are sized to the area on first use and reused.
+#pragma once
+
+#include <climits>
+#include <concepts>
+#include <cstdint>
+#include <span>
+#include <type_traits>
+#include <vector>
+
+#include "tessera/error.h"
+#include "tessera/grid.h"
+#include "tessera/paths/astar.h"
+#include "tessera/paths/dijkstra.h"
+#include "tessera/paths/heap.h"
+#include "tessera/paths/jps.h"
+#include "tessera/paths/neighbors.h"
+
+namespace tessera::paths {
+
+// The persisted state of a path range. The passability test and the diagonal flag of the
+// current JPSPath live in its search.
+struct pathRange {
+  nodeMap AstarNodes;  // for AstarPath and JPSPath
+  nodeMap DijkstraNodes;
+  std::vector<Node> DijkstraIterNodes;  // the last DijkstraMap
+  std::vector<int> BfMap;               // 0 unreached, else distance + 1
+  std::vector<Node> BfQueue;            // one slot per cell
+  std::vector<int> CC;                  // 0 unlabelled, else component identifier + 1
+  std::vector<int> CCStack;             // cell indices
+  std::vector<Point> CCIterCache;       // the last CCMap
+  nodeQueue AstarQueue;
+  nodeQueue DijkstraQueue;
+  Range Rg;
+  int DijkstraUnreachable = 0;
+  int BfUnreachable = 0;
+  int BfEnd = 0;
+  int W = 0;
+  int Capacity = 0;
+
+  bool contains(Point p) const { return p.In(Rg); }
+  int index(Point p) const { return (p.Y - Rg.Min.Y) * W + (p.X - Rg.Min.X); }
+  Point position(int i) const { return {Rg.Min.X + i % W, Rg.Min.Y + i / W}; }
+};
+
+// maxCost + 1, the value of unreached cells, without overflowing when the caller sets no limit.
+inline int unreachableAfter(int maxCost) { return maxCost == INT_MAX ? INT_MAX : maxCost + 1; }
+
+class PathRange {
+ public:
+  // An empty area; see NewPathRange.
+  PathRange() = default;
+
+  tessera::Range Range() const { return pr.Rg; }
+
+  // A cheapest path from `from` to `to`, both included, in walking order; empty when an end lies
+  // outside the area or `to` cannot be reached. Valid until the next AstarPath.
+  std::span<const Point> AstarPath(Astar& ast, Point from, Point to);
+
+  // A shortest path on the uniform grid of positions for which passable holds, 8-connected with
+  // diags, else 4-connected, built in path (its old contents are overwritten). Empty when an end
+  // lies outside the area or there is no path; the one-position path when from equals to.
+  template <std::predicate<Point> Passable>
+  std::span<const Point> JPSPath(std::vector<Point>& path, Point from, Point to,
+                                 Passable&& passable, bool diags) {
+    if (!startJPS(path, from, to)) return path;
+    jpsSearch<std::remove_reference_t<Passable>>(pr.AstarNodes, pr.AstarQueue, pr.Rg, pr.W,
+                                                 passable, diags, from, to)
+        .run(path);
+    pr.AstarNodes.endSearch();
+    return path;
+  }
+
+  // Every cell that some source reaches at a cost of at most maxCost, in the order of settling
+  // (non-decreasing cost). Valid until the next DijkstraMap.
+  std::span<const Node> DijkstraMap(Dijkstra& dij, std::span<const Point> sources, int maxCost);
+  // The cost of p in the last map, or maxCost + 1 when p was not reached.
+  int DijkstraMapAt(Point p) const;
+
+  // Every cell within maxCost steps of a source, in breadth-first order. Valid until the next
+  // BreadthFirstMap.
+  std::span<const Node> BreadthFirstMap(Pather& pather, std::span<const Point> sources,
+                                        int maxCost);
+  // The step count of p in the last map, or maxCost + 1 when p was not reached.
+  int BreadthFirstMapAt(Point p) const;
+
+  // Labels every cell of the area with a component identifier, numbered in the row-major order
+  // of each component's first cell.
+  void CCMapAll(Pather& pather);
+  // Labels the component of p only and returns it, p first, in depth-first order; empty when p
+  // lies outside the area. Valid until the next CCMap.
+  std::span<const Point> CCMap(Pather& pather, Point p);
+  // The identifier of p's component in the last labelling (0 for the component of the last
+  // CCMap), or -1 when p is unlabelled or outside the area.
+  int CCMapAt(Point p) const;
+
+  std::vector<uint8_t> Encode() const;
+  // Replaces the whole state; on error the range is left as it was.
+  Error Decode(std::span<const uint8_t> data);
+
+ private:
+  friend PathRange NewPathRange(tessera::Range rg);
+
+  // Empties path and, unless an end lies outside the area or from is to (path then holds the
+  // answer), prepares the A* nodes for a new search and returns true.
+  bool startJPS(std::vector<Point>& path, Point from, Point to);
+
+  pathRange pr;
+  std::vector<Point> astarPath;  // AstarPath's result, not persisted
+};
+
+// A path range over rg; nothing is allocated until the first operation.
+PathRange NewPathRange(tessera::Range rg);
+
+}  // namespace tessera::paths
