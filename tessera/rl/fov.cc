@@ -1,0 +1,269 @@
+#include "tessera/rl/fov.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+#include "tessera/encoding.h"
+
+namespace tessera::rl {
+
+namespace {
+
+int64_t area(const Range& rg) {
+  if (rg.Empty()) return 0;
+  return (int64_t{rg.Max.X} - rg.Min.X) * (int64_t{rg.Max.Y} - rg.Min.Y);
+}
+
+}  // namespace
+
+void to_json(json& j, const LightNode& n) { j = json{{"P", n.P}, {"Cost", n.Cost}}; }
+void from_json(const json& j, LightNode& n) {
+  if (!j.is_object()) throw json::type_error::create(302, "light node is not a record", &j);
+  ReadField(j, "P", n.P);
+  ReadField(j, "Cost", n.Cost);
+}
+
+FOV NewFOV(const Range& rg) {
+  FOV fov;
+  fov.in.Rg = rg;
+  fov.in.Capacity = area(rg);
+  return fov;
+}
+
+void FOV::SetRange(const Range& rg) {
+  if (area(rg) > in.Capacity) {
+    *this = NewFOV(rg);
+    return;
+  }
+  in.Rg = rg;
+}
+
+void FOV::prepareCosts() {
+  const auto n = static_cast<size_t>(in.Capacity);
+  if (in.Costs.size() < n) {
+    in.Costs.assign(n, 0);
+    in.Lighted.reserve(n);
+  } else {
+    std::fill(in.Costs.begin(), in.Costs.end(), 0);
+  }
+}
+
+FOV::parentCost FOV::costThroughParents(const Lighter& lt, Point src, Point p) const {
+  const int64_t dx = int64_t{src.X} - p.X;
+  const int64_t dy = int64_t{src.Y} - p.Y;
+  const Point first{p.X + rings::Sign(dx), p.Y + rings::Sign(dy)};
+  parentCost best;
+  if (const int v = in.Costs[static_cast<size_t>(index(first))]; v > 0) {
+    best = {first, rings::AddCost(v, lt.Cost(src, first, p)), true};
+  }
+  if (dx == 0 || dy == 0 || std::abs(dx) == std::abs(dy)) return best;
+  const Point second = std::abs(dy) < std::abs(dx) ? Point{p.X + rings::Sign(dx), p.Y}
+                                                   : Point{p.X, p.Y + rings::Sign(dy)};
+  if (const int v = in.Costs[static_cast<size_t>(index(second))]; v > 0) {
+    const int value = rings::AddCost(v, lt.Cost(src, second, p));
+    // On a tie the diagonal (first) parent keeps the ray.
+    if (!best.Ok || value < best.Value) best = {second, value, true};
+  }
+  return best;
+}
+
+bool FOV::startVision(Point src) {
+  in.Lighted.clear();
+  if (!src.In(in.Rg)) return false;
+  prepareCosts();
+  in.Src = src;
+  in.Costs[static_cast<size_t>(index(src))] = 1;
+  in.Lighted.push_back({src, 0});
+  return true;
+}
+
+void FOV::collectLighted() {
+  in.Lighted.clear();
+  const Range& rg = in.Rg;
+  for (int32_t y = rg.Min.Y; y < rg.Max.Y; ++y) {
+    for (int32_t x = rg.Min.X; x < rg.Max.X; ++x) {
+      const Point p{x, y};
+      if (const int v = in.Costs[static_cast<size_t>(index(p))]; v > 0) {
+        in.Lighted.push_back({p, v - 1});
+      }
+    }
+  }
+}
+
+std::pair<int, bool> FOV::At(Point p) const {
+  if (!p.In(in.Rg) || in.Costs.empty()) return {0, false};
+  const int v = in.Costs[static_cast<size_t>(index(p))];
+  if (v <= 0) return {0, false};
+  return {v - 1, true};
+}
+
+std::pair<LightNode, bool> FOV::From(const Lighter& lt, Point to) const {
+  // A source outside the range (after SetRange) would lead the parents out of it.
+  if (to == in.Src || !in.Src.In(in.Rg) || !At(to).second) return {{}, false};
+  const parentCost r = costThroughParents(lt, in.Src, to);
+  if (!r.Ok) return {{}, false};
+  return {{r.Parent, in.Costs[static_cast<size_t>(index(r.Parent))] - 1}, true};
+}
+
+std::span<const LightNode> FOV::Ray(const Lighter& lt, Point to) {
+  if (!At(to).second || !in.Src.In(in.Rg)) return {};
+  in.RayCache.clear();
+  while (to != in.Src) {
+    const parentCost r = costThroughParents(lt, in.Src, to);
+    if (!r.Ok) {
+      // Only a light map of several sources leaves cells without a way back to the last one.
+      in.RayCache.clear();
+      return {};
+    }
+    in.RayCache.push_back({to, r.Value - 1});
+    to = r.Parent;
+  }
+  in.RayCache.push_back({in.Src, 0});
+  std::reverse(in.RayCache.begin(), in.RayCache.end());
+  return in.RayCache;
+}
+
+void FOV::startShadowCasting(Point src) {
+  const auto n = static_cast<size_t>(in.Capacity);
+  if (in.ShadowCasting.size() < n) {
+    in.ShadowCasting.assign(n, sscMark::hidden);
+  } else {
+    std::fill(in.ShadowCasting.begin(), in.ShadowCasting.end(), sscMark::hidden);
+  }
+  // Sized once to hold every cell and the spare slot a reveal may write past the last one.
+  if (in.Visibles.size() < n + 1) in.Visibles.resize(n + 1);
+  const ptrdiff_t i = index(src);
+  in.ShadowCasting[static_cast<size_t>(i)] = sscMark::seen;
+  in.Visibles[0] = src;
+  in.visibleCount = 1;
+}
+
+sscQuadrant FOV::shadowQuadrant(int quadrant, Point src, int maxDepth) const {
+  const Range& rg = in.Rg;
+  const ptrdiff_t w = rg.Max.X - rg.Min.X;
+  sscQuadrant q;
+  q.Src = src;
+  q.SrcIndex = index(src);
+  int64_t edge = 0;
+  switch (quadrant) {
+    case 0:  // north
+      q.DepthStep = {0, -1};
+      q.ColStep = {1, 0};
+      q.DepthStride = -w;
+      q.ColStride = 1;
+      edge = int64_t{src.Y} - rg.Min.Y;
+      break;
+    case 1:  // east
+      q.DepthStep = {1, 0};
+      q.ColStep = {0, 1};
+      q.DepthStride = 1;
+      q.ColStride = w;
+      edge = int64_t{rg.Max.X} - 1 - src.X;
+      break;
+    case 2:  // south
+      q.DepthStep = {0, 1};
+      q.ColStep = {1, 0};
+      q.DepthStride = w;
+      q.ColStride = 1;
+      edge = int64_t{rg.Max.Y} - 1 - src.Y;
+      break;
+    default:  // west
+      q.DepthStep = {-1, 0};
+      q.ColStep = {0, 1};
+      q.DepthStride = -1;
+      q.ColStride = w;
+      edge = int64_t{src.X} - rg.Min.X;
+      break;
+  }
+  q.Limit = static_cast<int32_t>(std::min<int64_t>(maxDepth, edge));
+  if (q.ColStep.X != 0) {
+    q.ColMin = rg.Min.X - src.X;
+    q.ColMax = rg.Max.X - 1 - src.X;
+  } else {
+    q.ColMin = rg.Min.Y - src.Y;
+    q.ColMax = rg.Max.Y - 1 - src.Y;
+  }
+  return q;
+}
+
+bool FOV::Visible(Point p) const {
+  if (!p.In(in.Rg) || in.ShadowCasting.empty()) return false;
+  return in.ShadowCasting[static_cast<size_t>(index(p))] == sscMark::seen;
+}
+
+namespace {
+
+constexpr const char* costsKey = "Costs";
+constexpr const char* shadowKey = "ShadowCasting";
+constexpr const char* lightedKey = "Lighted";
+constexpr const char* visiblesKey = "Visibles";
+constexpr const char* rayKey = "RayCache";
+constexpr const char* rangeKey = "Rg";
+constexpr const char* srcKey = "Src";
+constexpr const char* capacityKey = "Capacity";
+
+// A buffer is either not allocated yet or sized to the capacity.
+bool sizedForCapacity(size_t size, int64_t capacity) {
+  return size == 0 || static_cast<uint64_t>(size) == static_cast<uint64_t>(capacity);
+}
+
+}  // namespace
+
+std::vector<uint8_t> FOV::Encode() const {
+  json j;
+  j[costsKey] = in.Costs;
+  std::vector<bool> shadow(in.ShadowCasting.size());
+  for (size_t i = 0; i < shadow.size(); ++i) shadow[i] = in.ShadowCasting[i] == sscMark::seen;
+  j[shadowKey] = shadow;
+  j[lightedKey] = in.Lighted;
+  j[visiblesKey] = visibles();
+  j[rayKey] = in.RayCache;
+  j[rangeKey] = in.Rg;
+  j[srcKey] = in.Src;
+  j[capacityKey] = in.Capacity;
+  return json::to_cbor(j);
+}
+
+Error FOV::Decode(std::span<const uint8_t> bytes) {
+  json j;
+  innerFOV next;
+  std::vector<bool> shadow;
+  try {
+    // The parser throws, despite its no-exception mode, on lengths beyond what a container holds.
+    if (Error err = ParseCBOR(bytes, j)) return err;
+    if (!j.is_object()) return Error("fov: record expected");
+    ReadField(j, costsKey, next.Costs);
+    ReadField(j, shadowKey, shadow);
+    ReadField(j, lightedKey, next.Lighted);
+    ReadField(j, visiblesKey, next.Visibles);
+    next.visibleCount = next.Visibles.size();
+    ReadField(j, rayKey, next.RayCache);
+    ReadField(j, rangeKey, next.Rg);
+    ReadField(j, srcKey, next.Src);
+    ReadField(j, capacityKey, next.Capacity);
+  } catch (const json::exception& e) {
+    return Error(std::string("fov: ") + e.what());
+  }
+  if (next.Capacity < 0) return Error("fov: negative capacity");
+  if (area(next.Rg) > next.Capacity) return Error("fov: range larger than capacity");
+  if (!sizedForCapacity(next.Costs.size(), next.Capacity) ||
+      !sizedForCapacity(shadow.size(), next.Capacity)) {
+    return Error("fov: buffer size does not match capacity");
+  }
+  next.ShadowCasting.resize(shadow.size());
+  for (size_t i = 0; i < shadow.size(); ++i) {
+    next.ShadowCasting[i] = shadow[i] ? sscMark::seen : sscMark::hidden;
+  }
+  in = std::move(next);
+  return {};
+}
+
+bool operator==(const FOV& a, const FOV& b) {
+  return a.in.Costs == b.in.Costs && a.in.ShadowCasting == b.in.ShadowCasting &&
+         a.in.Lighted == b.in.Lighted && std::ranges::equal(a.visibles(), b.visibles()) &&
+         a.in.RayCache == b.in.RayCache && a.in.Rg == b.in.Rg && a.in.Src == b.in.Src &&
+         a.in.Capacity == b.in.Capacity;
+}
+
+}  // namespace tessera::rl

@@ -1,0 +1,445 @@
+// Field of view on a rectangular map: a cost-propagating vision and light map, in which light
+// spreads ring by ring and every cell keeps its cheapest ray, and symmetric shadow casting after
+// Albert Ford ("Symmetric Shadowcasting", 2021), with an optional rule closing diagonal gaps.
+#pragma once
+
+#include <algorithm>
+#include <climits>
+#include <concepts>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "tessera/error.h"
+#include "tessera/grid.h"
+
+namespace tessera::rl {
+
+struct LightNode {
+  Point P;
+  int Cost = 0;  // accumulated cost of reaching P; 0 at a source
+
+  friend bool operator==(const LightNode&, const LightNode&) = default;
+};
+
+// The cost model of the cost-propagating field of view, supplied by the caller.
+class Lighter {
+ public:
+  virtual ~Lighter() = default;
+  // The cost for light from src to step from `from` to the adjacent cell `to`.
+  virtual int Cost(Point src, Point from, Point to) const = 0;
+  // The radius, in rings, up to which light from src spreads.
+  virtual int MaxCost(Point src) const = 0;
+};
+
+// An exact slope of the shadow casting: Num / Den, Den > 0.
+struct sscSlope {
+  int32_t Num = 0;
+  int32_t Den = 1;
+};
+
+// A row of the shadow casting waiting to be scanned.
+struct sscRow {
+  int32_t Depth = 0;
+  sscSlope Start;
+  sscSlope End;
+};
+
+// One quadrant of the shadow casting: cell(depth, col) = Src + depth * DepthStep + col * ColStep.
+struct sscQuadrant {
+  Point Src;
+  Point DepthStep;
+  Point ColStep;
+  ptrdiff_t SrcIndex = 0;
+  ptrdiff_t DepthStride = 0;
+  ptrdiff_t ColStride = 0;
+  int32_t Limit = 0;  // deepest row scanned
+  int32_t ColMin = 0;
+  int32_t ColMax = 0;
+
+  Point At(int32_t depth, int32_t col) const {
+    return {Src.X + depth * DepthStep.X + col * ColStep.X,
+            Src.Y + depth * DepthStep.Y + col * ColStep.Y};
+  }
+  ptrdiff_t Index(int32_t depth, int32_t col) const {
+    return SrcIndex + depth * DepthStride + col * ColStride;
+  }
+};
+
+// A shadow-casting mark; not a character type, so that stores to it alias nothing else.
+enum class sscMark : uint8_t { hidden, seen };
+
+struct innerFOV {
+  std::vector<int> Costs;  // 0: unreached; v > 0: reached with cost v - 1
+  std::vector<sscMark> ShadowCasting;
+  std::vector<LightNode> Lighted;
+  std::vector<Point> Visibles;  // the list is the first visibleCount entries, plus a spare
+  size_t visibleCount = 0;
+  std::vector<LightNode> RayCache;
+  Range Rg;
+  Point Src;
+  std::vector<sscRow> tiles;  // rows of the shadow casting still to scan
+  int64_t Capacity = 0;
+};
+
+// A reusable field-of-view workspace over a range. Every returned list is the workspace's own
+// buffer, valid until the next computation of the same kind.
+class FOV {
+ public:
+  FOV() = default;
+
+  const Range& Rg() const { return in.Rg; }
+  Point Src() const { return in.Src; }
+  int64_t Capacity() const { return in.Capacity; }
+
+  // Keeps the buffers when the new area fits the capacity; otherwise starts afresh for rg.
+  void SetRange(const Range& rg);
+
+  // The cells seen from src, the source first, then in ring order, each with its cost. A
+  // lighter whose type is final is called directly rather than through the interface.
+  template <class L>
+  requires std::derived_from<L, Lighter> std::span<const LightNode> VisionMap(const L& lt,
+                                                                              Point src);
+  // The cells lit by any of srcs, each with its cheapest cost, in row-major order.
+  template <class L>
+  requires std::derived_from<L, Lighter> std::span<const LightNode> LightMap(
+      const L& lt, std::span<const Point> srcs);
+  // The cost of p in the last vision or light map; ok is false when p was not reached.
+  std::pair<int, bool> At(Point p) const;
+  // The node before `to` on its best ray of the last vision map (the parent it was reached from,
+  // with the parent's cost); ok is false for the source and for unreached cells.
+  std::pair<LightNode, bool> From(const Lighter& lt, Point to) const;
+  // The best ray of the last vision map from its source to `to`, source first; empty when `to`
+  // was not reached.
+  std::span<const LightNode> Ray(const Lighter& lt, Point to);
+
+  // The cells visible from src within maxDepth rows by symmetric shadow casting, src first.
+  // With diags false, sight does not pass between two diagonally adjacent blocking cells.
+  // passable is asked only about cells inside the range; cells outside count as blocking.
+  template <class Passable>
+  requires std::predicate<Passable&, Point> std::span<const Point> SSCVisionMap(Point src,
+                                                                                int maxDepth,
+                                                                                Passable&& passable,
+                                                                                bool diags);
+  // Whether p was visible in the last shadow casting.
+  bool Visible(Point p) const;
+
+  std::vector<uint8_t> Encode() const;
+  // Replaces the whole workspace; on error it is left unchanged.
+  Error Decode(std::span<const uint8_t> bytes);
+
+  // Compares the persisted state.
+  friend bool operator==(const FOV& a, const FOV& b);
+
+ private:
+  friend FOV NewFOV(const Range& rg);
+
+  struct parentCost {
+    Point Parent;
+    int Value = 0;  // stored form: cost + 1
+    bool Ok = false;
+  };
+
+  ptrdiff_t index(Point p) const {
+    return static_cast<ptrdiff_t>(p.Y - in.Rg.Min.Y) * (in.Rg.Max.X - in.Rg.Min.X) +
+           (p.X - in.Rg.Min.X);
+  }
+  void prepareCosts();
+  bool startVision(Point src);
+  void collectLighted();
+  parentCost costThroughParents(const Lighter& lt, Point src, Point p) const;
+  template <class L, class Visit>
+  void visitRings(const L& lt, Point src, Visit&& visit);
+
+  void startShadowCasting(Point src);
+  sscQuadrant shadowQuadrant(int quadrant, Point src, int maxDepth) const;
+  std::span<const Point> visibles() const { return {in.Visibles.data(), in.visibleCount}; }
+  template <bool Diags, bool AlongX, class Passable>
+  void scanQuadrant(const sscQuadrant& q, Passable& passable);
+
+  innerFOV in;
+};
+
+// A workspace over rg; nothing is allocated before the first computation.
+FOV NewFOV(const Range& rg);
+
+namespace rings {
+
+constexpr int32_t Sign(int64_t v) { return (v > 0) - (v < 0); }
+
+// A parent's stored value plus the step's cost, kept from overflowing.
+constexpr int AddCost(int stored, int step) {
+  return static_cast<int>(std::min<int64_t>(int64_t{stored} + step, INT_MAX));
+}
+
+}  // namespace rings
+
+template <class L>
+requires std::derived_from<L, Lighter> std::span<const LightNode> FOV::VisionMap(const L& lt,
+                                                                                 Point src) {
+  if (!startVision(src)) return {};
+  visitRings(lt, src, [this](Point p, ptrdiff_t i, int value) {
+    if (value < 1) return;
+    in.Costs[static_cast<size_t>(i)] = value;
+    in.Lighted.push_back({p, value - 1});
+  });
+  return in.Lighted;
+}
+
+template <class L>
+requires std::derived_from<L, Lighter> std::span<const LightNode> FOV::LightMap(
+    const L& lt, std::span<const Point> srcs) {
+  prepareCosts();
+  for (const Point src : srcs) {
+    if (!src.In(in.Rg)) continue;
+    in.Src = src;
+    in.Costs[static_cast<size_t>(index(src))] = 1;
+    visitRings(lt, src, [this](Point, ptrdiff_t i, int value) {
+      int& stored = in.Costs[static_cast<size_t>(i)];
+      if (value >= 1 && (stored <= 0 || value < stored)) stored = value;
+    });
+  }
+  collectLighted();
+  return in.Lighted;
+}
+
+// Visits the rings around src in order of distance, so that both parents of a cell are final
+// before the cell; each ring goes bottom row, top row, right column, left column. Along a side
+// the parents sit at fixed offsets, which spares the general parent computation.
+template <class L, class Visit>
+void FOV::visitRings(const L& lt, Point src, Visit&& visit) {
+  const Range& rg = in.Rg;
+  const ptrdiff_t w = rg.Max.X - rg.Min.X;
+  const int* const costs = in.Costs.data();
+  const ptrdiff_t srcIndex = index(src);
+  // The cells src + d·out + k·along for k in k0..k1, reached from the ring inside.
+  auto side = [&](int64_t d, Point out, Point along, int64_t k0, int64_t k1) {
+    const ptrdiff_t outStride = out.X + out.Y * w;
+    const ptrdiff_t alongStride = along.X + along.Y * w;
+    for (int64_t k = k0; k <= k1; ++k) {
+      const auto dd = static_cast<int32_t>(d);
+      const auto kk = static_cast<int32_t>(k);
+      const Point p{src.X + dd * out.X + kk * along.X, src.Y + dd * out.Y + kk * along.Y};
+      const ptrdiff_t i = srcIndex + d * outStride + k * alongStride;
+      const int32_t sk = rings::Sign(k);
+      // The first parent is the diagonal one (straight on an axis); the second, off the axes
+      // and diagonals, is the straight one.
+      const Point first{p.X - out.X - sk * along.X, p.Y - out.Y - sk * along.Y};
+      bool reached = false;
+      int best = 0;
+      if (const int v = costs[i - outStride - sk * alongStride]; v > 0) {
+        best = rings::AddCost(v, lt.Cost(src, first, p));
+        reached = true;
+      }
+      if (sk != 0 && k != d && k != -d) {
+        if (const int v = costs[i - outStride]; v > 0) {
+          const int value = rings::AddCost(v, lt.Cost(src, {p.X - out.X, p.Y - out.Y}, p));
+          // On a tie the diagonal (first) parent keeps the ray.
+          if (!reached || value < best) best = value;
+          reached = true;
+        }
+      }
+      if (reached) visit(p, i, best);
+    }
+  };
+  const int64_t farthest = std::max({int64_t{src.X} - rg.Min.X, int64_t{rg.Max.X} - 1 - src.X,
+                                     int64_t{src.Y} - rg.Min.Y, int64_t{rg.Max.Y} - 1 - src.Y});
+  for (int64_t d = 1; d <= lt.MaxCost(src) && d <= farthest; ++d) {
+    const int64_t x0 = std::max<int64_t>(-d, int64_t{rg.Min.X} - src.X);
+    const int64_t x1 = std::min<int64_t>(d, int64_t{rg.Max.X} - 1 - src.X);
+    const int64_t y0 = std::max<int64_t>(1 - d, int64_t{rg.Min.Y} - src.Y);
+    const int64_t y1 = std::min<int64_t>(d - 1, int64_t{rg.Max.Y} - 1 - src.Y);
+    if (src.Y + d < rg.Max.Y) side(d, {0, 1}, {1, 0}, x0, x1);
+    if (src.Y - d >= rg.Min.Y) side(d, {0, -1}, {1, 0}, x0, x1);
+    if (src.X + d < rg.Max.X) side(d, {1, 0}, {0, 1}, y0, y1);
+    if (src.X - d >= rg.Min.X) side(d, {-1, 0}, {0, 1}, y0, y1);
+  }
+}
+
+namespace ssc {
+
+// Floor of a / b for b > 0.
+constexpr int64_t FloorDiv(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+
+// Where a slope s crosses the row at depth d, kept as the quotient and remainder of one division
+// so that the next row down needs none. A start slope keeps d·s + 1/2 = Q + R / (2·Den),
+// 0 <= R < 2·Den: Q is the first column scanned (d·s rounded, halves upwards) and Centre the
+// first column whose centre lies within the slope (the ceiling of d·s). An end slope keeps
+// 1/2 - d·s: -Q is the last column scanned (halves downwards) and Centre the last column within
+// the slope (the floor of d·s).
+struct Edge {
+  int64_t Q = 0;
+  int64_t R = 0;
+  int64_t Den = 1;
+  int64_t Step = 0;  // change of the kept value's numerator from one row to the next
+
+  static Edge Start(int64_t depth, sscSlope s) {
+    return make(2 * depth * s.Num + s.Den, s.Den, 2 * int64_t{s.Num});
+  }
+  static Edge End(int64_t depth, sscSlope s) {
+    return make(s.Den - 2 * depth * s.Num, s.Den, -2 * int64_t{s.Num});
+  }
+  int64_t StartScan() const { return Q; }
+  int64_t StartCentre() const { return Q + (R > Den); }
+  int64_t EndScan() const { return -Q; }
+  int64_t EndCentre() const { return -Q - (R > Den); }
+  // The same slope one row further; |Step| is a few times 2·Den at most.
+  void Next() {
+    R += Step;
+    while (R >= 2 * Den) {
+      R -= 2 * Den;
+      ++Q;
+    }
+    while (R < 0) {
+      R += 2 * Den;
+      --Q;
+    }
+  }
+
+ private:
+  static Edge make(int64_t a, int64_t den, int64_t step) {
+    const int64_t q = FloorDiv(a, 2 * den);
+    return {q, a - q * 2 * den, den, step};
+  }
+};
+
+}  // namespace ssc
+
+template <class Passable>
+requires std::predicate<Passable&, Point> std::span<const Point> FOV::SSCVisionMap(
+    Point src, int maxDepth, Passable&& passable, bool diags) {
+  if (!src.In(in.Rg)) return {};
+  startShadowCasting(src);
+  for (int quadrant = 0; quadrant < 4; ++quadrant) {
+    const sscQuadrant q = shadowQuadrant(quadrant, src, maxDepth);
+    if (q.Limit <= 0) continue;
+    // Rows of the north and south quadrants run along x, those of east and west along y.
+    const bool alongX = q.ColStep.X != 0;
+    if (diags) {
+      alongX ? scanQuadrant<true, true>(q, passable) : scanQuadrant<true, false>(q, passable);
+    } else {
+      alongX ? scanQuadrant<false, true>(q, passable) : scanQuadrant<false, false>(q, passable);
+    }
+  }
+  return visibles();
+}
+
+template <bool Diags, bool AlongX, class Passable>
+void FOV::scanQuadrant(const sscQuadrant& quadrant, Passable& caller) {
+  const sscQuadrant q = quadrant;
+  // A small plain predicate is copied so that what it captures stays in registers.
+  constexpr bool copied = std::is_trivially_copyable_v<Passable> && sizeof(Passable) <= 32;
+  std::conditional_t<copied, Passable, Passable&> passable = caller;
+  auto passAt = [&](int32_t depth, int32_t col) {
+    return col >= q.ColMin && col <= q.ColMax && static_cast<bool>(passable(q.At(depth, col)));
+  };
+  // Without diagonal gaps a cell is seen only next to a passable cell on the way to it.
+  auto gapFree = [&](int32_t depth, int32_t col) {
+    return (depth <= 1 && col == 0) || (depth > 1 && passAt(depth - 1, col)) ||
+           (col >= 0 && passAt(depth, col - 1)) || (col <= 0 && passAt(depth, col + 1));
+  };
+  auto startSlope = [&](int32_t depth, int32_t col) -> sscSlope {
+    if constexpr (!Diags) {
+      if (depth < q.Limit && !passAt(depth + 1, col)) return {2 * col - 1, 2 * depth + 3};
+      if (depth > 1 && !passAt(depth - 1, col)) return {2 * col + 1, 2 * depth - 2};
+    }
+    return {2 * col - 1, 2 * depth};
+  };
+  auto endSlope = [&](int32_t depth, int32_t col) -> sscSlope {
+    if constexpr (!Diags) {
+      if (depth < q.Limit && !passAt(depth + 1, col - 1)) return {2 * col - 1, 2 * depth + 3};
+      if (depth > 1 && !passAt(depth - 1, col - 1)) return {2 * (col - 1) - 1, 2 * depth - 2};
+    }
+    return {2 * col - 1, 2 * depth};
+  };
+
+  // Local cursors keep the output out of memory the predicate might alias.
+  sscMark* const marks = in.ShadowCasting.data();
+  Point* const out = in.Visibles.data();
+  size_t count = in.visibleCount;
+  auto reveal = [&](Point t, ptrdiff_t i, bool maySeeAgain) {
+    if (maySeeAgain && marks[i] == sscMark::seen) return;
+    marks[i] = sscMark::seen;
+    out[count++] = t;
+  };
+
+  std::vector<sscRow>& rows = in.tiles;
+  rows.clear();
+  rows.push_back({1, {-1, 1}, {1, 1}});
+  while (!rows.empty()) {
+    sscRow row = rows.back();
+    rows.pop_back();
+    ssc::Edge startEdge = ssc::Edge::Start(row.Depth, row.Start);
+    ssc::Edge endEdge = ssc::Edge::End(row.Depth, row.End);
+    // The row, then the rows below it with the same slopes: the last row pushed is the next one
+    // taken, so it is scanned at once instead.
+    for (;; ++row.Depth, startEdge.Next(), endEdge.Next()) {
+      const int32_t depth = row.Depth;
+      const auto first = static_cast<int32_t>(std::max<int64_t>(startEdge.StartScan(), q.ColMin));
+      const auto last = static_cast<int32_t>(std::min<int64_t>(endEdge.EndScan(), q.ColMax));
+      if (first > last) break;
+      // A cell is symmetric when its column lies within the row's current slopes.
+      int64_t symFirst = startEdge.StartCentre();
+      const int64_t symLast = endEdge.EndCentre();
+      auto seenByRule = [&](int32_t col, bool pass) {
+        const bool seen = (!pass) | ((col >= symFirst) & (col <= symLast));
+        if constexpr (Diags) {
+          return seen;
+        } else {
+          return seen && gapFree(depth, col);
+        }
+      };
+      bool prevPassable = false;
+      auto transition = [&](int32_t col, bool pass) {
+        if (pass == prevPassable) return;
+        prevPassable = pass;
+        if (pass) {
+          row.Start = startSlope(depth, col);
+          startEdge = ssc::Edge::Start(depth, row.Start);
+          symFirst = startEdge.StartCentre();
+        } else if (depth < q.Limit) {
+          rows.push_back({depth + 1, row.Start, endSlope(depth, col)});
+        }
+      };
+      // With diagonal gaps open, rows of one depth never overlap within a quadrant, so only the
+      // diagonals, shared by two quadrants, can be met twice; they are a row's end columns.
+      const bool lastOnDiagonal = Diags && last == depth && last > first;
+      const int32_t inner = lastOnDiagonal ? last - 1 : last;
+      // The next column; the step is known at compile time, which spares registers.
+      auto next = [&q](Point& t, ptrdiff_t& i) {
+        if constexpr (AlongX) {
+          ++t.X;
+          ++i;
+        } else {
+          ++t.Y;
+          i += q.ColStride;
+        }
+      };
+      Point t = q.At(depth, first);
+      ptrdiff_t i = q.Index(depth, first);
+      prevPassable = passable(t);
+      if (seenByRule(first, prevPassable)) {
+        reveal(t, i, !Diags || first == depth || first == -depth);
+      }
+      for (int32_t col = first + 1; col <= inner; ++col) {
+        next(t, i);
+        const bool pass = passable(t);
+        if (seenByRule(col, pass)) reveal(t, i, !Diags);
+        transition(col, pass);
+      }
+      if (lastOnDiagonal) {
+        next(t, i);
+        const bool pass = passable(t);
+        if (seenByRule(last, pass)) reveal(t, i, true);
+        transition(last, pass);
+      }
+      if (!prevPassable || depth >= q.Limit) break;
+    }
+  }
+  in.visibleCount = count;
+}
+
+}  // namespace tessera::rl

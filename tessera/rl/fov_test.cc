@@ -1,0 +1,523 @@
+#include "tessera/rl/fov.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "tessera/encoding.h"
+#include "tessera/rand.h"
+
+namespace tessera::rl {
+namespace {
+
+// A map drawn in text: '#' blocks, anything else lets sight and light through.
+struct asciiMap {
+  std::vector<std::string> Rows;
+
+  Range Bounds() const {
+    return {{0, 0}, {static_cast<int32_t>(Rows[0].size()), static_cast<int32_t>(Rows.size())}};
+  }
+  bool Passable(Point p) const { return Rows[p.Y][p.X] != '#'; }
+  auto Predicate() const {
+    return [this](Point p) { return Passable(p); };
+  }
+};
+
+asciiMap randomMap(uint64_t seed, int32_t w, int32_t h, int wallPercent) {
+  Rand rng(seed);
+  asciiMap m;
+  for (int32_t y = 0; y < h; ++y) {
+    std::string row;
+    for (int32_t x = 0; x < w; ++x) row += rng.IntN(100) < wallPercent ? '#' : '.';
+    m.Rows.push_back(row);
+  }
+  return m;
+}
+
+int manhattan(Point a, Point b) { return std::abs(a.X - b.X) + std::abs(a.Y - b.Y); }
+int chebyshev(Point a, Point b) { return std::max(std::abs(a.X - b.X), std::abs(a.Y - b.Y)); }
+
+// Steps cost their Manhattan length, so that open ground gives Manhattan distances.
+class stepLighter : public Lighter {
+ public:
+  explicit stepLighter(int radius) : radius(radius) {}
+  int Cost(Point, Point from, Point to) const override { return manhattan(from, to); }
+  int MaxCost(Point) const override { return radius; }
+
+ private:
+  int radius;
+};
+
+// Light leaving a wall costs extra, so that walls are lit but cast shadows.
+class wallLighter : public Lighter {
+ public:
+  wallLighter(const asciiMap& m, int radius) : m(m), radius(radius) {}
+  int Cost(Point, Point from, Point) const override { return m.Passable(from) ? 1 : 10; }
+  int MaxCost(Point) const override { return radius; }
+
+ private:
+  const asciiMap& m;
+  int radius;
+};
+
+class constLighter : public Lighter {
+ public:
+  constLighter(int cost, int radius) : cost(cost), radius(radius) {}
+  int Cost(Point, Point, Point) const override { return cost; }
+  int MaxCost(Point) const override { return radius; }
+
+ private:
+  int cost;
+  int radius;
+};
+
+std::vector<LightNode> nodes(std::span<const LightNode> s) { return {s.begin(), s.end()}; }
+
+TEST(FOVVisionMap, RingOrderAndCosts) {
+  struct testCase {
+    const char* name;
+    Range rg;
+    Point src;
+    int radius;
+    std::vector<LightNode> want;
+  };
+  const std::vector<testCase> cases = {
+      {"radius 0 gives the source alone", NewRange(0, 0, 5, 5), {2, 2}, 0, {{{2, 2}, 0}}},
+      {"bottom row, top row, right column, left column",
+       NewRange(0, 0, 5, 5),
+       {2, 2},
+       1,
+       {{{2, 2}, 0},
+        {{1, 3}, 2},
+        {{2, 3}, 1},
+        {{3, 3}, 2},
+        {{1, 1}, 2},
+        {{2, 1}, 1},
+        {{3, 1}, 2},
+        {{3, 2}, 1},
+        {{1, 2}, 1}}},
+      {"corner source sees the clipped rings",
+       NewRange(0, 0, 3, 2),
+       {0, 0},
+       5,
+       {{{0, 0}, 0}, {{0, 1}, 1}, {{1, 1}, 2}, {{1, 0}, 1}, {{2, 0}, 2}, {{2, 1}, 3}}},
+      {"range away from the origin",
+       NewRange(10, 20, 12, 22),
+       {11, 21},
+       1,
+       {{{11, 21}, 0}, {{10, 20}, 2}, {{11, 20}, 1}, {{10, 21}, 1}}},
+  };
+  for (const testCase& tc : cases) {
+    SCOPED_TRACE(tc.name);
+    FOV fov = NewFOV(tc.rg);
+    EXPECT_EQ(nodes(fov.VisionMap(stepLighter(tc.radius), tc.src)), tc.want);
+    EXPECT_EQ(fov.At(tc.src), std::make_pair(0, true));
+    EXPECT_EQ(fov.Src(), tc.src);
+  }
+}
+
+TEST(FOVVisionMap, OpenGroundGivesManhattanDistances) {
+  const Range rg = NewRange(0, 0, 15, 11);
+  FOV fov = NewFOV(rg);
+  for (const Point src : {Point{7, 5}, Point{0, 0}, Point{14, 3}}) {
+    const int radius = 6;
+    const auto lighted = fov.VisionMap(stepLighter(radius), src);
+    size_t inDiamond = 0;
+    for (const LightNode& n : lighted) {
+      EXPECT_EQ(n.Cost, manhattan(n.P, src)) << n.P.String();
+      if (n.Cost <= radius) ++inDiamond;
+    }
+    rg.Iter([&](Point p) {
+      const auto [cost, ok] = fov.At(p);
+      EXPECT_EQ(ok, chebyshev(p, src) <= radius) << p.String();
+      if (ok) {
+        EXPECT_EQ(cost, manhattan(p, src));
+      }
+    });
+    size_t diamond = 0;
+    rg.Iter([&](Point p) { diamond += manhattan(p, src) <= radius; });
+    EXPECT_EQ(inDiamond, diamond);
+  }
+}
+
+TEST(FOVVisionMap, WallsCastShadows) {
+  const asciiMap m{{
+      ".....",
+      "..#..",
+      ".....",
+      "..@..",
+  }};
+  FOV fov = NewFOV(m.Bounds());
+  fov.VisionMap(wallLighter(m, 5), {2, 3});
+  struct want {
+    Point p;
+    int cost;
+  };
+  for (const want w : {want{{2, 1}, 2}, want{{2, 0}, 12}, want{{1, 0}, 3}, want{{3, 0}, 3}}) {
+    EXPECT_EQ(fov.At(w.p), std::make_pair(w.cost, true)) << w.p.String();
+  }
+}
+
+TEST(FOVVisionMap, UnreachedAndOutsideQueries) {
+  FOV fov = NewFOV(NewRange(0, 0, 6, 6));
+  EXPECT_EQ(fov.At({1, 1}), std::make_pair(0, false)) << "before any computation";
+  EXPECT_FALSE(fov.From(stepLighter(1), {1, 1}).second);
+  EXPECT_TRUE(fov.Ray(stepLighter(1), {1, 1}).empty());
+
+  fov.VisionMap(stepLighter(1), {1, 1});
+  EXPECT_EQ(fov.At({4, 4}), std::make_pair(0, false)) << "beyond the radius";
+  EXPECT_EQ(fov.At({-1, 1}), std::make_pair(0, false)) << "outside the range";
+
+  EXPECT_TRUE(fov.VisionMap(stepLighter(1), {6, 1}).empty()) << "source outside";
+  EXPECT_EQ(fov.Src(), (Point{1, 1}));
+  EXPECT_EQ(fov.At({2, 2}), std::make_pair(2, true)) << "costs kept";
+}
+
+TEST(FOVVisionMap, HugeRadiusStopsAtTheRangeEdge) {
+  FOV fov = NewFOV(NewRange(0, 0, 4, 3));
+  EXPECT_EQ(fov.VisionMap(stepLighter(INT_MAX), {1, 1}).size(), 12u);
+}
+
+TEST(FOVVisionMap, CostsSaturateInsteadOfOverflowing) {
+  FOV fov = NewFOV(NewRange(0, 0, 4, 1));
+  const auto lighted = fov.VisionMap(constLighter(INT_MAX, 10), {0, 0});
+  ASSERT_EQ(lighted.size(), 4u);
+  for (size_t i = 1; i < lighted.size(); ++i) EXPECT_EQ(lighted[i].Cost, INT_MAX - 1);
+}
+
+TEST(FOVVisionMap, NegativeCostsLeaveCellsUnreached) {
+  FOV fov = NewFOV(NewRange(0, 0, 4, 4));
+  EXPECT_EQ(fov.VisionMap(constLighter(-1, 3), {0, 0}).size(), 1u);
+  EXPECT_FALSE(fov.At({1, 0}).second);
+}
+
+TEST(FOVRay, FollowsTheBestParent) {
+  const asciiMap m{{
+      ".#...",
+      ".....",
+  }};
+  struct testCase {
+    const char* name;
+    const Lighter& lt;
+    std::vector<LightNode> want;
+  };
+  const stepLighter steps(4);
+  const wallLighter walls(m, 4);
+  const std::vector<testCase> cases = {
+      {"tie goes to the diagonal parent", steps, {{{0, 0}, 0}, {{1, 0}, 1}, {{2, 1}, 3}}},
+      {"cheaper straight parent wins", walls, {{{0, 0}, 0}, {{1, 1}, 1}, {{2, 1}, 2}}},
+  };
+  for (const testCase& tc : cases) {
+    SCOPED_TRACE(tc.name);
+    FOV fov = NewFOV(m.Bounds());
+    fov.VisionMap(tc.lt, {0, 0});
+    EXPECT_EQ(nodes(fov.Ray(tc.lt, {2, 1})), tc.want);
+    const auto [from, ok] = fov.From(tc.lt, {2, 1});
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(from, tc.want[1]);
+  }
+}
+
+TEST(FOVRay, RaysRetraceTheCostsOnRandomMaps) {
+  for (uint64_t seed = 1; seed <= 6; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    const asciiMap m = randomMap(seed, 17, 11, 30);
+    const wallLighter lt(m, 7);
+    FOV fov = NewFOV(m.Bounds());
+    for (const Point src : {Point{8, 5}, Point{0, 0}, Point{16, 3}}) {
+      for (const LightNode& n : nodes(fov.VisionMap(lt, src))) {
+        const auto ray = nodes(fov.Ray(lt, n.P));
+        ASSERT_FALSE(ray.empty()) << n.P.String();
+        EXPECT_EQ(ray.front(), (LightNode{src, 0}));
+        EXPECT_EQ(ray.back(), n);
+        for (size_t i = 0; i < ray.size(); ++i) {
+          EXPECT_EQ(fov.At(ray[i].P), std::make_pair(ray[i].Cost, true));
+          if (i > 0) {
+            EXPECT_EQ(chebyshev(ray[i - 1].P, ray[i].P), 1);
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST(FOVRay, SourceUnreachedAndKeptCache) {
+  FOV fov = NewFOV(NewRange(0, 0, 8, 8));
+  const stepLighter lt(2);
+  fov.VisionMap(lt, {3, 3});
+  EXPECT_EQ(nodes(fov.Ray(lt, {3, 3})), (std::vector<LightNode>{{{3, 3}, 0}}));
+  EXPECT_FALSE(fov.From(lt, {3, 3}).second) << "the source has no parent";
+
+  ASSERT_EQ(fov.Ray(lt, {5, 5}).size(), 3u);
+  const FOV before = fov;
+  EXPECT_TRUE(fov.Ray(lt, {7, 7}).empty());
+  EXPECT_TRUE(fov == before) << "an unreached target leaves the cached ray";
+}
+
+TEST(FOVRay, NoWayBackToTheSourceGivesNothing) {
+  const stepLighter lt(1);
+  {
+    SCOPED_TRACE("cell lit only by an earlier source of a light map");
+    FOV fov = NewFOV(NewRange(0, 0, 7, 1));
+    const std::vector<Point> srcs = {{0, 0}, {6, 0}};
+    fov.LightMap(lt, srcs);
+    ASSERT_TRUE(fov.At({1, 0}).second);
+    EXPECT_TRUE(fov.Ray(lt, {1, 0}).empty());
+  }
+  {
+    SCOPED_TRACE("range moved away from the source");
+    FOV fov = NewFOV(NewRange(0, 0, 10, 10));
+    fov.VisionMap(stepLighter(9), {8, 8});
+    fov.SetRange(NewRange(0, 0, 5, 5));
+    ASSERT_TRUE(fov.At({1, 1}).second);
+    EXPECT_TRUE(fov.Ray(lt, {1, 1}).empty());
+    EXPECT_FALSE(fov.From(lt, {1, 1}).second);
+  }
+}
+
+TEST(FOVLightMap, CheapestOverSourcesInRowMajorOrder) {
+  const Range rg = NewRange(0, 0, 9, 6);
+  const std::vector<Point> srcs = {{2, 2}, {-3, 2}, {5, 3}, {20, 20}};
+  const int radius = 2;
+  FOV fov = NewFOV(rg);
+  fov.VisionMap(stepLighter(8), {8, 0});  // stale costs must not survive
+  // Unit steps make every cost the Chebyshev distance, so overlapping squares compare simply.
+  const auto lighted = nodes(fov.LightMap(constLighter(1, radius), srcs));
+
+  std::vector<LightNode> want;
+  rg.Iter([&](Point p) {
+    int best = INT_MAX;
+    for (const Point s : srcs) {
+      if (s.In(rg) && chebyshev(p, s) <= radius) best = std::min(best, chebyshev(p, s));
+    }
+    if (best != INT_MAX) want.push_back({p, best});
+  });
+  EXPECT_EQ(lighted, want);
+  EXPECT_EQ(fov.Src(), (Point{5, 3})) << "the last source inside the range";
+}
+
+TEST(FOVLightMap, NoSourceInsideLightsNothing) {
+  FOV fov = NewFOV(NewRange(0, 0, 4, 4));
+  const std::vector<Point> srcs = {{-1, 0}, {4, 4}};
+  EXPECT_TRUE(fov.LightMap(stepLighter(3), srcs).empty());
+  EXPECT_FALSE(fov.At({0, 0}).second);
+}
+
+// Draws what the last shadow casting saw: '#'/'.' when visible, ' ' when not.
+std::string seen(const FOV& fov, const asciiMap& m) {
+  std::string out;
+  for (int32_t y = 0; y < static_cast<int32_t>(m.Rows.size()); ++y) {
+    for (int32_t x = 0; x < static_cast<int32_t>(m.Rows[0].size()); ++x) {
+      out += fov.Visible({x, y}) ? m.Rows[y][x] : ' ';
+    }
+    out += '\n';
+  }
+  return out;
+}
+
+TEST(FOVShadowCasting, PillarShadow) {
+  const asciiMap m{{
+      ".........",
+      ".........",
+      ".........",
+      ".........",
+      "....#....",
+      "....@....",
+  }};
+  FOV fov = NewFOV(m.Bounds());
+  const auto visibles = fov.SSCVisionMap({4, 5}, 100, m.Predicate(), true);
+  EXPECT_EQ(seen(fov, m),
+            "..     ..\n"
+            "...   ...\n"
+            "...   ...\n"
+            ".... ....\n"
+            "....#....\n"
+            "....@....\n");
+  ASSERT_FALSE(visibles.empty());
+  EXPECT_EQ(visibles[0], (Point{4, 5}));
+}
+
+TEST(FOVShadowCasting, DiagonalGaps) {
+  const asciiMap m{{
+      ".#.",
+      ".@#",
+      "...",
+  }};
+  FOV fov = NewFOV(m.Bounds());
+  fov.SSCVisionMap({1, 1}, 5, m.Predicate(), false);
+  EXPECT_FALSE(fov.Visible({2, 0})) << "closed gap";
+  EXPECT_TRUE(fov.Visible({1, 0}));
+  EXPECT_TRUE(fov.Visible({2, 1}));
+  EXPECT_TRUE(fov.Visible({0, 0}));
+  fov.SSCVisionMap({1, 1}, 5, m.Predicate(), true);
+  EXPECT_TRUE(fov.Visible({2, 0})) << "open gap";
+}
+
+TEST(FOVShadowCasting, DepthAndRangeLimits) {
+  const asciiMap open = randomMap(1, 12, 9, 0);
+  FOV fov = NewFOV(open.Bounds());
+  {
+    SCOPED_TRACE("depth 0 reveals the source alone");
+    const auto v = fov.SSCVisionMap({5, 4}, 0, open.Predicate(), false);
+    EXPECT_EQ(std::vector<Point>(v.begin(), v.end()), (std::vector<Point>{{5, 4}}));
+  }
+  {
+    SCOPED_TRACE("source outside: nothing, previous result kept");
+    EXPECT_TRUE(fov.SSCVisionMap({12, 4}, 5, open.Predicate(), true).empty());
+    EXPECT_TRUE(fov.Visible({5, 4}));
+  }
+  for (const bool diags : {true, false}) {
+    SCOPED_TRACE(diags ? "open ground, diagonal gaps open" : "open ground, gaps closed");
+    const Point src{3, 2};
+    fov.SSCVisionMap(src, 4, open.Predicate(), diags);
+    open.Bounds().Iter([&](Point p) { EXPECT_EQ(fov.Visible(p), chebyshev(p, src) <= 4); });
+  }
+  EXPECT_FALSE(fov.Visible({-1, 0}));
+}
+
+TEST(FOVShadowCasting, AsksOnlyAboutCellsInsideTheRange) {
+  const asciiMap m = randomMap(7, 30, 20, 25);
+  const Range inner = NewRange(5, 4, 17, 13);
+  FOV fov = NewFOV(inner);
+  for (const bool diags : {true, false}) {
+    inner.Iter([&](Point src) {
+      fov.SSCVisionMap(
+          src, 50,
+          [&](Point p) {
+            EXPECT_TRUE(p.In(inner)) << p.String();
+            return m.Passable(p);
+          },
+          diags);
+    });
+  }
+}
+
+// Visibility of every cell from every cell; also checks the shape of each result list.
+std::vector<std::vector<bool>> allVisibility(FOV& fov, const asciiMap& m, int depth, bool diags) {
+  const Range rg = m.Bounds();
+  const auto w = rg.Max.X;
+  std::vector<std::vector<bool>> sees;
+  rg.Iter([&](Point src) {
+    const auto visibles = fov.SSCVisionMap(src, depth, m.Predicate(), diags);
+    std::vector<bool> row(static_cast<size_t>(w * rg.Max.Y));
+    EXPECT_EQ(visibles[0], src);
+    for (const Point p : visibles) {
+      EXPECT_TRUE(p.In(rg));
+      EXPECT_FALSE(row[p.Y * w + p.X]) << "revealed twice: " << p.String();
+      row[p.Y * w + p.X] = true;
+    }
+    rg.Iter([&](Point p) { EXPECT_EQ(fov.Visible(p), row[p.Y * w + p.X]); });
+    sees.push_back(std::move(row));
+  });
+  return sees;
+}
+
+TEST(FOVShadowCasting, SymmetricOnRandomMaps) {
+  for (uint64_t seed = 1; seed <= 12; ++seed) {
+    const asciiMap m = randomMap(seed, 19, 13, 20 + static_cast<int>(seed) * 2);
+    FOV fov = NewFOV(m.Bounds());
+    for (const int depth : {100, 4}) {
+      SCOPED_TRACE("seed " + std::to_string(seed) + " depth " + std::to_string(depth));
+      const auto sees = allVisibility(fov, m, depth, true);
+      const int n = static_cast<int>(sees.size());
+      for (int a = 0; a < n; ++a) {
+        for (int b = a + 1; b < n; ++b) {
+          const Point pa{a % 19, a / 19};
+          const Point pb{b % 19, b / 19};
+          if (!m.Passable(pa) || !m.Passable(pb)) continue;
+          ASSERT_EQ(sees[a][b], sees[b][a]) << pa.String() << " " << pb.String();
+        }
+      }
+    }
+    allVisibility(fov, m, 100, false);
+  }
+}
+
+TEST(FOVSetRange, GrowingDropsResultsShrinkingKeepsCapacity) {
+  FOV fov = NewFOV(NewRange(0, 0, 6, 5));
+  EXPECT_EQ(fov.Capacity(), 30);
+  fov.VisionMap(stepLighter(3), {2, 2});
+  fov.SSCVisionMap(
+      {2, 2}, 3, [](Point) { return true; }, true);
+
+  fov.SetRange(NewRange(1, 1, 6, 4));
+  EXPECT_EQ(fov.Capacity(), 30);
+  EXPECT_EQ(fov.Rg(), NewRange(1, 1, 6, 4));
+
+  fov.SetRange(NewRange(0, 0, 8, 8));
+  EXPECT_EQ(fov.Capacity(), 64);
+  fov.Rg().Iter([&](Point p) {
+    EXPECT_FALSE(fov.At(p).second);
+    EXPECT_FALSE(fov.Visible(p));
+  });
+  EXPECT_TRUE(fov == NewFOV(NewRange(0, 0, 8, 8)));
+}
+
+FOV computedFOV(uint64_t seed) {
+  const asciiMap m = randomMap(seed, 14, 9, 30);
+  FOV fov = NewFOV(m.Bounds());
+  const wallLighter lt(m, 6);
+  fov.VisionMap(lt, {7, 4});
+  fov.Ray(lt, {10, 6});
+  fov.SSCVisionMap({3, 3}, 8, m.Predicate(), seed % 2 == 0);
+  return fov;
+}
+
+TEST(FOVEncoding, RoundTrip) {
+  std::vector<FOV> samples = {NewFOV(NewRange(2, 3, 9, 7)), computedFOV(1), computedFOV(2)};
+  samples.back().SetRange(NewRange(1, 1, 5, 5));
+  for (const FOV& x : samples) {
+    FOV y = NewFOV(NewRange(0, 0, 1, 1));
+    ASSERT_FALSE(y.Decode(x.Encode()));
+    EXPECT_TRUE(y == x);
+    EXPECT_EQ(y.Encode(), x.Encode());
+  }
+  FOV decoded;
+  ASSERT_FALSE(decoded.Decode(computedFOV(3).Encode()));
+  const asciiMap m = randomMap(3, 14, 9, 30);
+  decoded.SSCVisionMap({3, 3}, 8, m.Predicate(), false);
+  decoded.VisionMap(wallLighter(m, 6), {7, 4});
+  EXPECT_TRUE(decoded == computedFOV(3)) << "a decoded workspace computes as before";
+}
+
+TEST(FOVEncoding, BadRecordsLeaveTheWorkspaceUnchanged) {
+  const std::vector<uint8_t> good = computedFOV(4).Encode();
+  json record = json::from_cbor(good);
+  auto with = [&](const char* key, json value) {
+    json j = record;
+    j[key] = std::move(value);
+    return json::to_cbor(j);
+  };
+  struct testCase {
+    const char* name;
+    std::vector<uint8_t> bytes;
+  };
+  const std::vector<testCase> cases = {
+      {"empty", {}},
+      {"garbage", {0xff, 0x00, 0x13}},
+      {"array longer than any container", {0x9b, 0x7f, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff}},
+      {"truncated", {good.begin(), good.begin() + static_cast<ptrdiff_t>(good.size() / 2)}},
+      {"not a record", json::to_cbor(json::array({1, 2}))},
+      {"costs of the wrong type", with("Costs", "many")},
+      {"lighted node of the wrong type", with("Lighted", json::array({json::array({1})}))},
+      {"costs shorter than the capacity", with("Costs", json::array({1, 2, 3}))},
+      {"shadow casting longer than the capacity",
+       with("ShadowCasting", std::vector<bool>(1000, true))},
+      {"negative capacity", with("Capacity", -1)},
+      {"range larger than the capacity",
+       with("Rg", json{{"Min", {{"X", 0}, {"Y", 0}}}, {"Max", {{"X", 100}, {"Y", 9}}}})},
+  };
+  for (const testCase& tc : cases) {
+    SCOPED_TRACE(tc.name);
+    FOV fov = computedFOV(5);
+    const FOV before = fov;
+    EXPECT_TRUE(fov.Decode(tc.bytes));
+    EXPECT_TRUE(fov == before);
+  }
+}
+
+}  // namespace
+}  // namespace tessera::rl
