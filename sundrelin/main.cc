@@ -1,10 +1,17 @@
-// The program entry: options, the process-wide settings, then play or replay.
+// The program entry: options, the process-wide settings and the configuration, the terminal
+// driver with the game's colours, then play or replay.
 #include <cstdio>
+#include <exception>
 #include <string>
 #include <vector>
 
+#include "sundrelin/io.h"
 #include "sundrelin/options.h"
+#include "sundrelin/replay_run.h"
+#include "sundrelin/rungame.h"
 #include "sundrelin/settings.h"
+#include "sundrelin/terminal.h"
+#include "tessera-term/driver.h"
 #include "tessera/log.h"
 #include "tessera/rand.h"
 
@@ -22,6 +29,16 @@ int main(int argc, char** argv) {
     return 0;
   }
   sundrelin::SetNoAnimations(opts.NoAnimations);
-  tessera::LogLine(opts.Replay.empty() ? "playing is not built yet" : "replaying is not built yet");
-  return 1;
+  if (tessera::Error err = sundrelin::initConfig()) tessera::LogLine(err.Text());
+  sundrelin::styler styles;
+  try {
+    tessera::term::Driver driver = tessera::term::NewDriver(&styles, nullptr, false);
+    if (!opts.Replay.empty()) return sundrelin::RunReplay(opts.Replay, driver);
+    return sundrelin::RunGame(opts.LogFile, driver);
+  } catch (const std::exception& e) {
+    // The driver has given the terminal back while the failure unwound.
+    tessera::LogToStderr();
+    tessera::LogLine(e.what());
+    return 1;
+  }
 }

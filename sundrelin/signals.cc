@@ -15,7 +15,7 @@ namespace {
 // The write end of the pipe the handler reports to; -1 when no subscription listens.
 std::atomic<int> signalPipe = -1;
 
-extern "C" void onQuitSignal(int) {
+void forwardQuitSignal(int) {
   const int saved = errno;
   const int fd = signalPipe.load();
   if (fd >= 0) {
@@ -44,7 +44,7 @@ void listen(std::stop_token stop, tessera::MsgQueue& queue) {
   if (!signals.ok() || !wake.ok()) return;
   signalPipe = signals.fds[1];
   struct sigaction action {};
-  action.sa_handler = onQuitSignal;
+  action.sa_handler = forwardQuitSignal;
   sigemptyset(&action.sa_mask);
   struct sigaction oldInt {};
   struct sigaction oldTerm {};

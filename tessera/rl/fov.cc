@@ -43,10 +43,12 @@ void FOV::prepareCosts() {
   const auto n = static_cast<size_t>(in.Capacity);
   if (in.Costs.size() < n) {
     in.Costs.assign(n, 0);
-    in.Lighted.reserve(n);
   } else {
     std::fill(in.Costs.begin(), in.Costs.end(), 0);
   }
+  // Sized once to hold every cell and the spare slot an append may write past the last one.
+  if (in.Lighted.size() < n + 1) in.Lighted.resize(n + 1);
+  in.lightedCount = 0;
 }
 
 FOV::parentCost FOV::costThroughParents(const Lighter& lt, Point src, Point p) const {
@@ -69,26 +71,30 @@ FOV::parentCost FOV::costThroughParents(const Lighter& lt, Point src, Point p) c
 }
 
 bool FOV::startVision(Point src) {
-  in.Lighted.clear();
+  in.lightedCount = 0;
   if (!src.In(in.Rg)) return false;
   prepareCosts();
   in.Src = src;
   in.Costs[static_cast<size_t>(index(src))] = 1;
-  in.Lighted.push_back({src, 0});
+  in.Lighted[0] = {src, 0};
+  in.lightedCount = 1;
   return true;
 }
 
 void FOV::collectLighted() {
-  in.Lighted.clear();
   const Range& rg = in.Rg;
+  const int* costs = in.Costs.data();
+  LightNode* const out = in.Lighted.data();
+  size_t count = 0;
+  // Lit and unlit cells alternate unpredictably: every cell is written, only lit ones counted.
   for (int32_t y = rg.Min.Y; y < rg.Max.Y; ++y) {
-    for (int32_t x = rg.Min.X; x < rg.Max.X; ++x) {
-      const Point p{x, y};
-      if (const int v = in.Costs[static_cast<size_t>(index(p))]; v > 0) {
-        in.Lighted.push_back({p, v - 1});
-      }
+    for (int32_t x = rg.Min.X; x < rg.Max.X; ++x, ++costs) {
+      const int v = *costs;
+      out[count] = {{x, y}, v - 1};
+      count += v > 0;
     }
   }
+  in.lightedCount = count;
 }
 
 std::pair<int, bool> FOV::At(Point p) const {
@@ -216,7 +222,7 @@ std::vector<uint8_t> FOV::Encode() const {
   std::vector<bool> shadow(in.ShadowCasting.size());
   for (size_t i = 0; i < shadow.size(); ++i) shadow[i] = in.ShadowCasting[i] == sscMark::seen;
   j[shadowKey] = shadow;
-  j[lightedKey] = in.Lighted;
+  j[lightedKey] = lighted();
   j[visiblesKey] = visibles();
   j[rayKey] = in.RayCache;
   j[rangeKey] = in.Rg;
@@ -227,15 +233,15 @@ std::vector<uint8_t> FOV::Encode() const {
 
 Error FOV::Decode(std::span<const uint8_t> bytes) {
   json j;
+  if (Error err = ParseCBOR(bytes, j)) return err;
+  if (!j.is_object()) return Error("fov: record expected");
   innerFOV next;
   std::vector<bool> shadow;
   try {
-    // The parser throws, despite its no-exception mode, on lengths beyond what a container holds.
-    if (Error err = ParseCBOR(bytes, j)) return err;
-    if (!j.is_object()) return Error("fov: record expected");
     ReadField(j, costsKey, next.Costs);
     ReadField(j, shadowKey, shadow);
     ReadField(j, lightedKey, next.Lighted);
+    next.lightedCount = next.Lighted.size();
     ReadField(j, visiblesKey, next.Visibles);
     next.visibleCount = next.Visibles.size();
     ReadField(j, rayKey, next.RayCache);
@@ -261,9 +267,9 @@ Error FOV::Decode(std::span<const uint8_t> bytes) {
 
 bool operator==(const FOV& a, const FOV& b) {
   return a.in.Costs == b.in.Costs && a.in.ShadowCasting == b.in.ShadowCasting &&
-         a.in.Lighted == b.in.Lighted && std::ranges::equal(a.visibles(), b.visibles()) &&
-         a.in.RayCache == b.in.RayCache && a.in.Rg == b.in.Rg && a.in.Src == b.in.Src &&
-         a.in.Capacity == b.in.Capacity;
+         std::ranges::equal(a.lighted(), b.lighted()) &&
+         std::ranges::equal(a.visibles(), b.visibles()) && a.in.RayCache == b.in.RayCache &&
+         a.in.Rg == b.in.Rg && a.in.Src == b.in.Src && a.in.Capacity == b.in.Capacity;
 }
 
 }  // namespace tessera::rl

@@ -41,11 +41,16 @@ struct sscSlope {
   int32_t Den = 1;
 };
 
-// A row of the shadow casting waiting to be scanned.
+// A row of the shadow casting waiting to be scanned, with where its slopes cross it (see
+// ssc::Edge).
 struct sscRow {
   int32_t Depth = 0;
   sscSlope Start;
   sscSlope End;
+  int64_t StartQ = 0;
+  int64_t StartR = 0;
+  int64_t EndQ = 0;
+  int64_t EndR = 0;
 };
 
 // One quadrant of the shadow casting: cell(depth, col) = Src + depth * DepthStep + col * ColStep.
@@ -75,7 +80,8 @@ enum class sscMark : uint8_t { hidden, seen };
 struct innerFOV {
   std::vector<int> Costs;  // 0: unreached; v > 0: reached with cost v - 1
   std::vector<sscMark> ShadowCasting;
-  std::vector<LightNode> Lighted;
+  std::vector<LightNode> Lighted;  // the list is the first lightedCount entries, plus a spare
+  size_t lightedCount = 0;
   std::vector<Point> Visibles;  // the list is the first visibleCount entries, plus a spare
   size_t visibleCount = 0;
   std::vector<LightNode> RayCache;
@@ -100,13 +106,11 @@ class FOV {
 
   // The cells seen from src, the source first, then in ring order, each with its cost. A
   // lighter whose type is final is called directly rather than through the interface.
-  template <class L>
-  requires std::derived_from<L, Lighter> std::span<const LightNode> VisionMap(const L& lt,
-                                                                              Point src);
+  template <std::derived_from<Lighter> L>
+  std::span<const LightNode> VisionMap(const L& lt, Point src);
   // The cells lit by any of srcs, each with its cheapest cost, in row-major order.
-  template <class L>
-  requires std::derived_from<L, Lighter> std::span<const LightNode> LightMap(
-      const L& lt, std::span<const Point> srcs);
+  template <std::derived_from<Lighter> L>
+  std::span<const LightNode> LightMap(const L& lt, std::span<const Point> srcs);
   // The cost of p in the last vision or light map; ok is false when p was not reached.
   std::pair<int, bool> At(Point p) const;
   // The node before `to` on its best ray of the last vision map (the parent it was reached from,
@@ -118,12 +122,10 @@ class FOV {
 
   // The cells visible from src within maxDepth rows by symmetric shadow casting, src first.
   // With diags false, sight does not pass between two diagonally adjacent blocking cells.
-  // passable is asked only about cells inside the range; cells outside count as blocking.
-  template <class Passable>
-  requires std::predicate<Passable&, Point> std::span<const Point> SSCVisionMap(Point src,
-                                                                                int maxDepth,
-                                                                                Passable&& passable,
-                                                                                bool diags);
+  // passable is asked only about cells inside the range; cells outside count as blocking. A
+  // small trivially copyable predicate may be copied, as standard algorithms do.
+  template <std::predicate<Point> Passable>
+  std::span<const Point> SSCVisionMap(Point src, int maxDepth, Passable&& passable, bool diags);
   // Whether p was visible in the last shadow casting.
   bool Visible(Point p) const;
 
@@ -156,6 +158,7 @@ class FOV {
 
   void startShadowCasting(Point src);
   sscQuadrant shadowQuadrant(int quadrant, Point src, int maxDepth) const;
+  std::span<const LightNode> lighted() const { return {in.Lighted.data(), in.lightedCount}; }
   std::span<const Point> visibles() const { return {in.Visibles.data(), in.visibleCount}; }
   template <bool Diags, bool AlongX, class Passable>
   void scanQuadrant(const sscQuadrant& q, Passable& passable);
@@ -177,33 +180,38 @@ constexpr int AddCost(int stored, int step) {
 
 }  // namespace rings
 
-template <class L>
-requires std::derived_from<L, Lighter> std::span<const LightNode> FOV::VisionMap(const L& lt,
-                                                                                 Point src) {
+template <std::derived_from<Lighter> L>
+std::span<const LightNode> FOV::VisionMap(const L& lt, Point src) {
   if (!startVision(src)) return {};
-  visitRings(lt, src, [this](Point p, ptrdiff_t i, int value) {
+  int* const costs = in.Costs.data();
+  LightNode* const out = in.Lighted.data();
+  size_t count = in.lightedCount;
+  visitRings(lt, src, [&](Point p, ptrdiff_t i, int value) {
     if (value < 1) return;
-    in.Costs[static_cast<size_t>(i)] = value;
-    in.Lighted.push_back({p, value - 1});
+    costs[i] = value;
+    out[count++] = {p, value - 1};
   });
-  return in.Lighted;
+  in.lightedCount = count;
+  return lighted();
 }
 
-template <class L>
-requires std::derived_from<L, Lighter> std::span<const LightNode> FOV::LightMap(
-    const L& lt, std::span<const Point> srcs) {
+template <std::derived_from<Lighter> L>
+std::span<const LightNode> FOV::LightMap(const L& lt, std::span<const Point> srcs) {
   prepareCosts();
   for (const Point src : srcs) {
     if (!src.In(in.Rg)) continue;
     in.Src = src;
     in.Costs[static_cast<size_t>(index(src))] = 1;
-    visitRings(lt, src, [this](Point, ptrdiff_t i, int value) {
-      int& stored = in.Costs[static_cast<size_t>(i)];
-      if (value >= 1 && (stored <= 0 || value < stored)) stored = value;
+    int* const costs = in.Costs.data();
+    visitRings(lt, src, [costs](Point, ptrdiff_t i, int value) {
+      // Where sources overlap the cheaper value is unpredictable: select it without a branch.
+      const int stored = costs[i];
+      const int cheaper = stored > 0 ? std::min(stored, value) : value;
+      costs[i] = value >= 1 ? cheaper : stored;
     });
   }
   collectLighted();
-  return in.Lighted;
+  return lighted();
 }
 
 // Visits the rings around src in order of distance, so that both parents of a cell are final
@@ -228,21 +236,20 @@ void FOV::visitRings(const L& lt, Point src, Visit&& visit) {
       // The first parent is the diagonal one (straight on an axis); the second, off the axes
       // and diagonals, is the straight one.
       const Point first{p.X - out.X - sk * along.X, p.Y - out.Y - sk * along.Y};
-      bool reached = false;
-      int best = 0;
+      // Only the value matters here, so the cheaper of the two sums is taken; which parent
+      // wins a tie matters to rays alone (costThroughParents).
+      constexpr int64_t none = INT64_MAX;
+      int64_t best = none;
       if (const int v = costs[i - outStride - sk * alongStride]; v > 0) {
         best = rings::AddCost(v, lt.Cost(src, first, p));
-        reached = true;
       }
       if (sk != 0 && k != d && k != -d) {
         if (const int v = costs[i - outStride]; v > 0) {
-          const int value = rings::AddCost(v, lt.Cost(src, {p.X - out.X, p.Y - out.Y}, p));
-          // On a tie the diagonal (first) parent keeps the ray.
-          if (!reached || value < best) best = value;
-          reached = true;
+          best = std::min<int64_t>(best,
+                                   rings::AddCost(v, lt.Cost(src, {p.X - out.X, p.Y - out.Y}, p)));
         }
       }
-      if (reached) visit(p, i, best);
+      if (best != none) visit(p, i, static_cast<int>(best));
     }
   };
   const int64_t farthest = std::max({int64_t{src.X} - rg.Min.X, int64_t{rg.Max.X} - 1 - src.X,
@@ -277,30 +284,56 @@ struct Edge {
   int64_t Step = 0;  // change of the kept value's numerator from one row to the next
 
   static Edge Start(int64_t depth, sscSlope s) {
-    return make(2 * depth * s.Num + s.Den, s.Den, 2 * int64_t{s.Num});
+    return divide(2 * depth * s.Num + s.Den, s.Den, 2 * int64_t{s.Num});
   }
   static Edge End(int64_t depth, sscSlope s) {
-    return make(s.Den - 2 * depth * s.Num, s.Den, -2 * int64_t{s.Num});
+    return divide(s.Den - 2 * depth * s.Num, s.Den, -2 * int64_t{s.Num});
   }
+  // A slope (2·col - 1) / (2·d) through the near corner of column col, at depth d: the kept
+  // values are whole numbers, so no division is needed.
+  static Edge StartThrough(int64_t col, sscSlope s) { return {col, 0, s.Den, 2 * int64_t{s.Num}}; }
+  static Edge EndThrough(int64_t col, sscSlope s) {
+    return {1 - col, 0, s.Den, -2 * int64_t{s.Num}};
+  }
+  static Edge Start(const sscRow& row) {
+    return {row.StartQ, row.StartR, row.Start.Den, 2 * int64_t{row.Start.Num}};
+  }
+  static Edge End(const sscRow& row) {
+    return {row.EndQ, row.EndR, row.End.Den, -2 * int64_t{row.End.Num}};
+  }
+
   int64_t StartScan() const { return Q; }
   int64_t StartCentre() const { return Q + (R > Den); }
   int64_t EndScan() const { return -Q; }
   int64_t EndCentre() const { return -Q - (R > Den); }
-  // The same slope one row further; |Step| is a few times 2·Den at most.
-  void Next() {
-    R += Step;
-    while (R >= 2 * Den) {
-      R -= 2 * Den;
-      ++Q;
+  // The same slope one row further. Slopes of plain shadow casting lie within [-1, 1], so one
+  // carry is enough and is taken without a branch, whose outcome would follow the slope's
+  // fraction and be mispredicted; the steeper slopes of the gap rule take loops.
+  template <bool Plain>
+  Edge Next() const {
+    const int64_t den2 = 2 * Den;
+    Edge e = *this;
+    e.R += Step;
+    if constexpr (Plain) {
+      const int64_t up = e.R >= den2;
+      const int64_t down = e.R < 0;
+      e.R += (down - up) * den2;
+      e.Q += up - down;
+    } else {
+      while (e.R >= den2) {
+        e.R -= den2;
+        ++e.Q;
+      }
+      while (e.R < 0) {
+        e.R += den2;
+        --e.Q;
+      }
     }
-    while (R < 0) {
-      R += 2 * Den;
-      --Q;
-    }
+    return e;
   }
 
  private:
-  static Edge make(int64_t a, int64_t den, int64_t step) {
+  static Edge divide(int64_t a, int64_t den, int64_t step) {
     const int64_t q = FloorDiv(a, 2 * den);
     return {q, a - q * 2 * den, den, step};
   }
@@ -308,9 +341,8 @@ struct Edge {
 
 }  // namespace ssc
 
-template <class Passable>
-requires std::predicate<Passable&, Point> std::span<const Point> FOV::SSCVisionMap(
-    Point src, int maxDepth, Passable&& passable, bool diags) {
+template <std::predicate<Point> Passable>
+std::span<const Point> FOV::SSCVisionMap(Point src, int maxDepth, Passable&& passable, bool diags) {
   if (!src.In(in.Rg)) return {};
   startShadowCasting(src);
   for (int quadrant = 0; quadrant < 4; ++quadrant) {
@@ -355,28 +387,70 @@ void FOV::scanQuadrant(const sscQuadrant& quadrant, Passable& caller) {
     }
     return {2 * col - 1, 2 * depth};
   };
+  // The step to the next column is known at compile time, which spares registers.
+  const ptrdiff_t stride = AlongX ? 1 : q.ColStride;
+  auto step = [](Point& t) {
+    if constexpr (AlongX) {
+      ++t.X;
+    } else {
+      ++t.Y;
+    }
+  };
 
   // Local cursors keep the output out of memory the predicate might alias.
   sscMark* const marks = in.ShadowCasting.data();
   Point* const out = in.Visibles.data();
   size_t count = in.visibleCount;
-  auto reveal = [&](Point t, ptrdiff_t i, bool maySeeAgain) {
-    if (maySeeAgain && marks[i] == sscMark::seen) return;
+  auto revealOnce = [&](Point t, ptrdiff_t i) {
+    if (marks[i] == sscMark::seen) return;
     marks[i] = sscMark::seen;
     out[count++] = t;
+  };
+  // Reveals the columns from..to of the row at depth, given the cell t0 at column col0 and its
+  // index i0. With diagonal gaps open, rows of one depth never overlap within a quadrant, so only
+  // the diagonals, shared by two quadrants, can come twice.
+  auto revealColumns = [&](int32_t depth, Point t0, ptrdiff_t i0, int32_t col0, int64_t from,
+                           int64_t to) {
+    if (from > to) return;
+    auto a = static_cast<int32_t>(from);
+    const auto b = static_cast<int32_t>(to);
+    const int32_t skip = a - col0;
+    Point t = AlongX ? t0.Shift(skip, 0) : t0.Shift(0, skip);
+    ptrdiff_t i = i0 + skip * stride;
+    if (a == -depth) {
+      revealOnce(t, i);
+      if (a == b) return;
+      ++a;
+      step(t);
+      i += stride;
+    }
+    const int32_t inner = b == depth ? b - 1 : b;
+    for (int32_t c = a; c <= inner; ++c) {
+      marks[i] = sscMark::seen;
+      out[count++] = t;
+      step(t);
+      i += stride;
+    }
+    if (b == depth) revealOnce(t, i);
   };
 
   std::vector<sscRow>& rows = in.tiles;
   rows.clear();
-  rows.push_back({1, {-1, 1}, {1, 1}});
+  {
+    const sscSlope left{-1, 1};
+    const sscSlope right{1, 1};
+    const ssc::Edge start = ssc::Edge::Start(1, left);
+    const ssc::Edge end = ssc::Edge::End(1, right);
+    rows.push_back({1, left, right, start.Q, start.R, end.Q, end.R});
+  }
   while (!rows.empty()) {
     sscRow row = rows.back();
     rows.pop_back();
-    ssc::Edge startEdge = ssc::Edge::Start(row.Depth, row.Start);
-    ssc::Edge endEdge = ssc::Edge::End(row.Depth, row.End);
+    ssc::Edge startEdge = ssc::Edge::Start(row);
+    ssc::Edge endEdge = ssc::Edge::End(row);
     // The row, then the rows below it with the same slopes: the last row pushed is the next one
     // taken, so it is scanned at once instead.
-    for (;; ++row.Depth, startEdge.Next(), endEdge.Next()) {
+    for (;; ++row.Depth, startEdge = startEdge.Next<Diags>(), endEdge = endEdge.Next<Diags>()) {
       const int32_t depth = row.Depth;
       const auto first = static_cast<int32_t>(std::max<int64_t>(startEdge.StartScan(), q.ColMin));
       const auto last = static_cast<int32_t>(std::min<int64_t>(endEdge.EndScan(), q.ColMax));
@@ -384,57 +458,91 @@ void FOV::scanQuadrant(const sscQuadrant& quadrant, Passable& caller) {
       // A cell is symmetric when its column lies within the row's current slopes.
       int64_t symFirst = startEdge.StartCentre();
       const int64_t symLast = endEdge.EndCentre();
-      auto seenByRule = [&](int32_t col, bool pass) {
-        const bool seen = (!pass) | ((col >= symFirst) & (col <= symLast));
-        if constexpr (Diags) {
-          return seen;
-        } else {
-          return seen && gapFree(depth, col);
-        }
+      // Where a floor cell follows a wall the start slope moves to it; where a wall follows a
+      // floor cell the part of the row before it goes on in a row of its own, one deeper.
+      auto wallToFloor = [&](int32_t col) {
+        row.Start = startSlope(depth, col);
+        startEdge =
+            Diags ? ssc::Edge::StartThrough(col, row.Start) : ssc::Edge::Start(depth, row.Start);
+        symFirst = startEdge.StartCentre();
       };
-      bool prevPassable = false;
-      auto transition = [&](int32_t col, bool pass) {
-        if (pass == prevPassable) return;
-        prevPassable = pass;
-        if (pass) {
-          row.Start = startSlope(depth, col);
-          startEdge = ssc::Edge::Start(depth, row.Start);
-          symFirst = startEdge.StartCentre();
-        } else if (depth < q.Limit) {
-          rows.push_back({depth + 1, row.Start, endSlope(depth, col)});
-        }
-      };
-      // With diagonal gaps open, rows of one depth never overlap within a quadrant, so only the
-      // diagonals, shared by two quadrants, can be met twice; they are a row's end columns.
-      const bool lastOnDiagonal = Diags && last == depth && last > first;
-      const int32_t inner = lastOnDiagonal ? last - 1 : last;
-      // The next column; the step is known at compile time, which spares registers.
-      auto next = [&q](Point& t, ptrdiff_t& i) {
-        if constexpr (AlongX) {
-          ++t.X;
-          ++i;
-        } else {
-          ++t.Y;
-          i += q.ColStride;
-        }
+      auto floorToWall = [&](int32_t col) {
+        if (depth >= q.Limit) return;
+        const sscSlope end = endSlope(depth, col);
+        const ssc::Edge start = startEdge.Next<Diags>();
+        const ssc::Edge below =
+            Diags ? ssc::Edge::EndThrough(col, end).Next<Diags>() : ssc::Edge::End(depth + 1, end);
+        rows.push_back({depth + 1, row.Start, end, start.Q, start.R, below.Q, below.R});
       };
       Point t = q.At(depth, first);
-      ptrdiff_t i = q.Index(depth, first);
-      prevPassable = passable(t);
-      if (seenByRule(first, prevPassable)) {
-        reveal(t, i, !Diags || first == depth || first == -depth);
-      }
-      for (int32_t col = first + 1; col <= inner; ++col) {
-        next(t, i);
-        const bool pass = passable(t);
-        if (seenByRule(col, pass)) reveal(t, i, !Diags);
-        transition(col, pass);
-      }
-      if (lastOnDiagonal) {
-        next(t, i);
-        const bool pass = passable(t);
-        if (seenByRule(last, pass)) reveal(t, i, true);
-        transition(last, pass);
+      bool pass = passable(t);
+      bool prevPassable = pass;
+      if constexpr (Diags) {
+        // Runs of equal passability. Walls are revealed as they are met; a run of floor is
+        // first measured by a tight loop over the predicate, then revealed where symmetric. The
+        // slopes change only where runs meet.
+        int32_t col = first;
+        ptrdiff_t i = q.Index(depth, first);
+        bool onFloor = pass;
+        int32_t from = first;  // the first floor cell of the run not judged yet
+        for (;;) {
+          if (onFloor) {
+            const int32_t runStart = col;
+            const Point runT = t;
+            const ptrdiff_t runI = i;
+            do {
+              ++col;
+              if (col > last) break;
+              step(t);
+              i += stride;
+            } while (passable(t));
+            revealColumns(depth, runT, runI, runStart, std::max<int64_t>(from, symFirst),
+                          std::min<int64_t>(col - 1, symLast));
+            if (col > last) {
+              prevPassable = true;
+              break;
+            }
+            floorToWall(col);
+          } else {
+            do {
+              if (col == depth || col == -depth) {
+                revealOnce(t, i);
+              } else {
+                marks[i] = sscMark::seen;
+                out[count++] = t;
+              }
+              ++col;
+              if (col > last) break;
+              step(t);
+              i += stride;
+            } while (!passable(t));
+            if (col > last) {
+              prevPassable = false;
+              break;
+            }
+            // The floor cell after the walls is judged by the slopes before it moves the start.
+            if (col >= symFirst && col <= symLast) revealOnce(t, i);
+            wallToFloor(col);
+            from = col + 1;
+          }
+          onFloor = !onFloor;
+        }
+      } else {
+        auto seenByRule = [&](int32_t col, bool cellPassable) {
+          return (!cellPassable || (col >= symFirst && col <= symLast)) && gapFree(depth, col);
+        };
+        ptrdiff_t i = q.Index(depth, first);
+        if (seenByRule(first, pass)) revealOnce(t, i);
+        for (int32_t col = first + 1; col <= last; ++col) {
+          step(t);
+          i += stride;
+          pass = passable(t);
+          if (seenByRule(col, pass)) revealOnce(t, i);
+          if (pass != prevPassable) {
+            pass ? wallToFloor(col) : floorToWall(col);
+            prevPassable = pass;
+          }
+        }
       }
       if (!prevPassable || depth >= q.Limit) break;
     }

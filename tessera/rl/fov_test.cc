@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <string>
@@ -413,6 +414,100 @@ std::vector<std::vector<bool>> allVisibility(FOV& fov, const asciiMap& m, int de
     sees.push_back(std::move(row));
   });
   return sees;
+}
+
+// The shadow casting as plainly as it can be written: one cell at a time, every slope and
+// rounding computed afresh, cells outside the range blocking. The workspace's scan is tuned
+// heavily, so it is checked against this cell for cell and in the same order.
+std::vector<Point> plainShadowCasting(const asciiMap& m, Point src, int maxDepth, bool diags) {
+  struct frac {
+    int64_t num, den;
+  };
+  struct row {
+    int64_t depth;
+    frac start, end;
+  };
+  const Range rg = m.Bounds();
+  std::vector<Point> seen = {src};
+  auto reveal = [&](Point p) {
+    if (std::find(seen.begin(), seen.end(), p) == seen.end()) seen.push_back(p);
+  };
+  auto floorDiv = [](int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); };
+  const Point depthSteps[4] = {{0, -1}, {1, 0}, {0, 1}, {-1, 0}};
+  const int64_t edges[4] = {src.Y - rg.Min.Y, rg.Max.X - 1 - src.X, rg.Max.Y - 1 - src.Y,
+                            src.X - rg.Min.X};
+  for (int quadrant = 0; quadrant < 4; ++quadrant) {
+    const Point ds = depthSteps[quadrant];
+    const Point cs = ds.X == 0 ? Point{1, 0} : Point{0, 1};
+    auto at = [&](int64_t d, int64_t c) {
+      return Point{static_cast<int32_t>(src.X + d * ds.X + c * cs.X),
+                   static_cast<int32_t>(src.Y + d * ds.Y + c * cs.Y)};
+    };
+    auto pass = [&](int64_t d, int64_t c) {
+      const Point p = at(d, c);
+      return p.In(rg) && m.Passable(p);
+    };
+    const int64_t limit = std::min<int64_t>(maxDepth, edges[quadrant]);
+    if (limit <= 0) continue;
+    std::vector<row> rows = {{1, {-1, 1}, {1, 1}}};
+    while (!rows.empty()) {
+      row r = rows.back();
+      rows.pop_back();
+      const int64_t d = r.depth;
+      const int64_t lo = floorDiv(2 * d * r.start.num + r.start.den, 2 * r.start.den);
+      const int64_t hi = -floorDiv(r.end.den - 2 * d * r.end.num, 2 * r.end.den);
+      bool hasPrev = false, prevPass = false;
+      for (int64_t c = lo; c <= hi; ++c) {
+        if (!at(d, c).In(rg)) continue;
+        const bool p = pass(d, c);
+        const bool symmetric = c * r.start.den >= d * r.start.num && c * r.end.den <= d * r.end.num;
+        const bool gapFree = (d <= 1 && c == 0) || (d > 1 && pass(d - 1, c)) ||
+                             (c >= 0 && pass(d, c - 1)) || (c <= 0 && pass(d, c + 1));
+        if ((!p || symmetric) && (diags || gapFree)) reveal(at(d, c));
+        if (hasPrev) {
+          if (!prevPass && p) {
+            r.start = {2 * c - 1, 2 * d};
+            if (!diags && d < limit && !pass(d + 1, c)) {
+              r.start = {2 * c - 1, 2 * d + 3};
+            } else if (!diags && d > 1 && !pass(d - 1, c)) {
+              r.start = {2 * c + 1, 2 * d - 2};
+            }
+          } else if (prevPass && !p && d < limit) {
+            frac e = {2 * c - 1, 2 * d};
+            if (!diags && d < limit && !pass(d + 1, c - 1)) {
+              e = {2 * c - 1, 2 * d + 3};
+            } else if (!diags && d > 1 && !pass(d - 1, c - 1)) {
+              e = {2 * (c - 1) - 1, 2 * d - 2};
+            }
+            rows.push_back({d + 1, r.start, e});
+          }
+        }
+        hasPrev = true;
+        prevPass = p;
+      }
+      if (hasPrev && prevPass && d < limit) rows.push_back({d + 1, r.start, r.end});
+    }
+  }
+  return seen;
+}
+
+TEST(FOVShadowCasting, SameAsThePlainScanOnRandomMaps) {
+  for (uint64_t seed = 1; seed <= 8; ++seed) {
+    const asciiMap m = randomMap(seed, 23, 14, 10 + static_cast<int>(seed) * 5);
+    FOV fov = NewFOV(m.Bounds());
+    for (const bool diags : {true, false}) {
+      for (const int depth : {100, 5}) {
+        SCOPED_TRACE("seed " + std::to_string(seed) + (diags ? " gaps open" : " gaps closed") +
+                     " depth " + std::to_string(depth));
+        m.Bounds().Iter([&](Point src) {
+          const auto got = fov.SSCVisionMap(src, depth, m.Predicate(), diags);
+          ASSERT_EQ(std::vector<Point>(got.begin(), got.end()),
+                    plainShadowCasting(m, src, depth, diags))
+              << "from " << src.String();
+        });
+      }
+    }
+  }
 }
 
 TEST(FOVShadowCasting, SymmetricOnRandomMaps) {

@@ -11,11 +11,18 @@ namespace {
 // Walls in the square of radius d around p, p included, clipped to the grid; positions outside
 // it count as walls when outsideIsWall.
 int wallsAround(const Grid& gd, Point p, int d, Cell wall, bool outsideIsWall) {
-  const Grid square = gd.Slice({p.Shift(-d, -d), p.Shift(d + 1, d + 1)});
-  int n = square.Count(wall);
-  if (outsideIsWall) {
-    const Point in = square.Size();
-    n += (2 * d + 1) * (2 * d + 1) - in.X * in.Y;
+  // Read cell by cell: this runs for every cell of every pass, and a slice per call would cost
+  // more than the counting itself.
+  const Point size = gd.Size();
+  int n = 0;
+  for (int32_t y = p.Y - d; y <= p.Y + d; ++y) {
+    for (int32_t x = p.X - d; x <= p.X + d; ++x) {
+      if (x < 0 || y < 0 || x >= size.X || y >= size.Y) {
+        n += outsideIsWall ? 1 : 0;
+      } else {
+        n += gd.AtU({x, y}) == wall ? 1 : 0;
+      }
+    }
   }
   return n;
 }

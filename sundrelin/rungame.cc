@@ -1,0 +1,116 @@
+#include "sundrelin/rungame.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "sundrelin/io.h"
+#include "sundrelin/model.h"
+#include "sundrelin/settings.h"
+#include "tessera/log.h"
+#include "tessera/stream.h"
+
+namespace sundrelin {
+
+namespace {
+
+std::string sysError(std::string_view op, const std::string& path) {
+  return std::string(op) + " " + path + ": " + std::strerror(errno);
+}
+
+// A file descriptor closed when it goes out of scope unless closed before.
+class ownedFd {
+ public:
+  explicit ownedFd(int fd = -1) : fd(fd) {}
+  ~ownedFd() { Close(); }
+  ownedFd(const ownedFd&) = delete;
+  ownedFd& operator=(const ownedFd&) = delete;
+
+  int Fd() const { return fd; }
+  void Close() {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+  }
+
+ private:
+  int fd;
+};
+
+struct fileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+// Keeps the recording of a finished game as "replay", in place of the previous one.
+void keepReplay(const std::string& dir) {
+  const std::string part = dir + "/" + ReplayPartFileName;
+  struct stat st {};
+  if (::stat(part.c_str(), &st) != 0) {
+    tessera::LogLine("no replay file: " + sysError("stat", part));
+    return;
+  }
+  const std::string replay = dir + "/" + ReplayFileName;
+  if (::rename(part.c_str(), replay.c_str()) != 0) {
+    tessera::LogLine("writing replay file: " + sysError("rename", part + " " + replay));
+  }
+}
+
+}  // namespace
+
+int RunGame(const std::string& logFile, tessera::Driver& driver) {
+  model md(tessera::NewGrid(80, 24));
+
+  const DataDirResult dir = DataDir();
+  int recordingFd = -1;
+  if (dir.Err) {
+    tessera::LogLine(dir.Err.Text());
+  } else {
+    const std::string path = dir.Path + "/" + ReplayPartFileName;
+    recordingFd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (recordingFd < 0) tessera::LogLine("writing to replay file: " + sysError("open", path));
+  }
+  ownedFd recording(recordingFd);
+
+  std::unique_ptr<std::FILE, fileCloser> log;
+  if (!logFile.empty()) {
+    const int fd = ::open(logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    std::FILE* f = fd < 0 ? nullptr : ::fdopen(fd, "w");
+    if (f == nullptr) {
+      tessera::LogLine("opening log file: " + sysError("open", logFile));
+      if (fd >= 0) ::close(fd);
+    } else {
+      log.reset(f);
+      tessera::LogToFile(f);
+      SetLoggingToFile(true);
+    }
+  }
+  if (!log) tessera::LogDiscard();
+
+  tessera::FileWriter writer(recording.Fd());
+  tessera::App app = tessera::NewApp(md, driver, recording.Fd() >= 0 ? &writer : nullptr);
+  const tessera::Error err = app.Start();
+
+  if (!log) tessera::LogToStderr();
+  if (err) {
+    tessera::LogLine(err.Text());
+    tessera::LogToStderr();
+    return 1;
+  }
+  if (log) {
+    tessera::LogToStderr();
+    SetLoggingToFile(false);
+    log.reset();
+  }
+  recording.Close();
+  if (md.finished && !dir.Err) {
+    if (tessera::Error rm = RemoveDataFile(SaveFileName)) tessera::LogLine(rm.Text());
+    keepReplay(dir.Path);
+  }
+  return 0;
+}
+
+}  // namespace sundrelin

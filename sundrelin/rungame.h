@@ -1,0 +1,15 @@
+// Playing a game in the application loop: the model on an 80×24 screen, the recording of the run
+// in "replay.part", the optional log file, and what the end of a finished game leaves behind.
+#pragma once
+
+#include <string>
+
+#include "tessera/app.h"
+
+namespace sundrelin {
+
+// Plays on driver until the game's model ends the loop, writing the process-wide log to logFile
+// when it is not empty, and returns the process's exit status.
+int RunGame(const std::string& logFile, tessera::Driver& driver);
+
+}  // namespace sundrelin

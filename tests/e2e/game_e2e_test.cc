@@ -1,0 +1,348 @@
+// The game in a real terminal, with its data directory in a fresh home: the welcome screen, the
+// map, moving, help and messages, quitting with and without saving, resuming, signals, the log
+// file, and saved games that are damaged or left by a failed write.
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "gtest/gtest.h"
+#include "sundrelin/draw.h"
+#include "sundrelin/terminal.h"
+#include "tessera/grid.h"
+#include "tessera/utf8.h"
+#include "tests/e2e/tmux.h"
+
+namespace e2e {
+namespace {
+
+namespace fs = std::filesystem;
+using tessera::term::PaletteColor;
+
+constexpr std::string_view startMessage =
+    "► Press ? for help on keys or use the mouse and [buttons].";
+
+// One cell of the terminal as tmux shows it.
+struct termCell {
+  int32_t rune = ' ';
+  PaletteColor fg = tessera::term::ColorDefault;
+  PaletteColor bg = tessera::term::ColorDefault;
+
+  friend bool operator==(const termCell&, const termCell&) = default;
+};
+
+using termScreen = std::vector<std::vector<termCell>>;
+
+// Reads the colour escapes of a styled capture: the basic and bright SGR colours, 256-colour
+// codes and resets, which is all that tmux writes there for this program.
+void applySGR(const std::string& params, termCell& pen) {
+  std::vector<int> codes;
+  std::stringstream in(params);
+  for (std::string part; std::getline(in, part, ';');)
+    codes.push_back(part.empty() ? 0 : std::stoi(part));
+  if (codes.empty()) codes.push_back(0);
+  for (size_t i = 0; i < codes.size(); ++i) {
+    const int c = codes[i];
+    if (c == 0) {
+      pen.fg = pen.bg = tessera::term::ColorDefault;
+    } else if (c >= 30 && c <= 37) {
+      pen.fg = static_cast<PaletteColor>(c - 30);
+    } else if (c >= 90 && c <= 97) {
+      pen.fg = static_cast<PaletteColor>(c - 90 + 8);
+    } else if (c == 39) {
+      pen.fg = tessera::term::ColorDefault;
+    } else if (c >= 40 && c <= 47) {
+      pen.bg = static_cast<PaletteColor>(c - 40);
+    } else if (c >= 100 && c <= 107) {
+      pen.bg = static_cast<PaletteColor>(c - 100 + 8);
+    } else if (c == 49) {
+      pen.bg = tessera::term::ColorDefault;
+    } else if ((c == 38 || c == 48) && i + 2 < codes.size() && codes[i + 1] == 5) {
+      (c == 38 ? pen.fg : pen.bg) = static_cast<PaletteColor>(codes[i + 2]);
+      i += 2;
+    }
+  }
+}
+
+termScreen parseStyled(const std::string& capture) {
+  termScreen screen;
+  termCell pen;
+  std::vector<termCell> line;
+  for (size_t i = 0; i < capture.size();) {
+    if (capture[i] == '\033' && i + 1 < capture.size() && capture[i + 1] == '[') {
+      const size_t end = capture.find('m', i);
+      if (end == std::string::npos) break;
+      applySGR(capture.substr(i + 2, end - i - 2), pen);
+      i = end + 1;
+      continue;
+    }
+    if (capture[i] == '\n') {
+      screen.push_back(std::move(line));
+      line.clear();
+      ++i;
+      continue;
+    }
+    const tessera::DecodedRune r = tessera::DecodeUTF8(std::string_view(capture).substr(i));
+    line.push_back({r.Rune, pen.fg, pen.bg});
+    i += r.Size;
+  }
+  if (!line.empty()) screen.push_back(std::move(line));
+  return screen;
+}
+
+// The code points of a screen line.
+std::vector<int32_t> runes(const std::string& line) {
+  std::vector<int32_t> out;
+  for (std::string_view rest = line; !rest.empty();) {
+    const tessera::DecodedRune r = tessera::DecodeUTF8(rest);
+    out.push_back(r.Rune);
+    rest.remove_prefix(r.Size);
+  }
+  return out;
+}
+
+std::vector<std::string> lines(const std::string& screen) {
+  std::vector<std::string> out;
+  std::istringstream in(screen);
+  for (std::string l; std::getline(in, l);) out.push_back(l);
+  out.resize(24);
+  return out;
+}
+
+// The map rows (2 to 22) of a screen.
+std::string mapRows(const std::string& screen) {
+  const std::vector<std::string> ls = lines(screen);
+  std::string out;
+  for (int y = 2; y <= 22; ++y) out += ls[static_cast<size_t>(y)] + "\n";
+  return out;
+}
+
+// The player's position on the screen, if shown.
+std::optional<tessera::Point> playerAt(const std::string& screen) {
+  const std::vector<std::string> ls = lines(screen);
+  for (int y = 2; y <= 22; ++y) {
+    const std::vector<int32_t> r = runes(ls[static_cast<size_t>(y)]);
+    for (size_t x = 0; x < r.size(); ++x) {
+      if (r[x] == '@') return tessera::Point{static_cast<int32_t>(x), y};
+    }
+  }
+  return std::nullopt;
+}
+
+int32_t runeAt(const std::string& screen, tessera::Point p) {
+  const std::vector<int32_t> r = runes(lines(screen)[static_cast<size_t>(p.Y)]);
+  return static_cast<size_t>(p.X) < r.size() ? r[static_cast<size_t>(p.X)] : ' ';
+}
+
+// The two message rows as one text: the log wraps its words there.
+std::string logText(const std::string& screen) {
+  const std::vector<std::string> ls = lines(screen);
+  return ls[0] + " " + ls[1];
+}
+
+// Waits until the message rows show text.
+bool waitForMessage(const TmuxSession& s, const std::string& text) {
+  return s.WaitUntil(
+      [&](const std::string& screen) { return logText(screen).find(text) != std::string::npos; });
+}
+
+std::string readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class GameE2ETest : public testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/game-e2e-XXXXXX";
+    ASSERT_TRUE(::mkdtemp(tmpl));
+    root = tmpl;
+  }
+  void TearDown() override { fs::remove_all(root); }
+
+  fs::path dataDir() const { return root / ".local/share/sundrelin"; }
+
+  SessionOptions options(std::vector<std::string> args = {}, std::string home = "") const {
+    SessionOptions o;
+    o.Command = {SUNDRELIN_BINARY};
+    o.Command.insert(o.Command.end(), args.begin(), args.end());
+    o.Env.push_back("HOME=" + (home.empty() ? root.string() : home));
+    o.Env.push_back("LOCALAPPDATA=");
+    return o;
+  }
+
+  // Waits for the welcome screen, then leaves it for the map.
+  static testing::AssertionResult enterGame(TmuxSession& s) {
+    if (!s.Error().empty()) return testing::AssertionFailure() << s.Error();
+    if (!s.WaitForText("SUNDRELIN")) {
+      return testing::AssertionFailure() << "no welcome screen:\n" << s.Capture();
+    }
+    s.SendKeys({"Space"});
+    if (!s.WaitUntil([](const std::string& screen) { return playerAt(screen).has_value(); })) {
+      return testing::AssertionFailure() << "no map:\n" << s.Capture();
+    }
+    return testing::AssertionSuccess();
+  }
+
+  fs::path root;
+};
+
+TEST_F(GameE2ETest, WelcomeScreenToTheCharacterAndColour) {
+  TmuxSession s(options());
+  ASSERT_EQ(s.Error(), "");
+  ASSERT_TRUE(s.WaitForText("SUNDRELIN")) << s.Capture();
+  ASSERT_TRUE(s.WaitForText("\"\"\"\"##")) << s.Capture();
+  const termScreen got = parseStyled(s.CaptureStyled());
+  tessera::Grid want = tessera::NewGrid(80, 24);
+  sundrelin::drawWelcome(want);
+  for (int32_t y = 0; y < 24; ++y) {
+    for (int32_t x = 0; x < 80; ++x) {
+      const tessera::Cell c = want.At({x, y});
+      const termCell expected{c.Rune, sundrelin::TermColor(c.Style.Fg, true),
+                              sundrelin::TermColor(c.Style.Bg, true)};
+      const std::vector<termCell>& row = static_cast<size_t>(y) < got.size()
+                                             ? got[static_cast<size_t>(y)]
+                                             : std::vector<termCell>{};
+      // tmux leaves out trailing blanks on the default background.
+      termCell shown;
+      if (static_cast<size_t>(x) < row.size()) shown = row[static_cast<size_t>(x)];
+      if (expected.rune == ' ' && expected.bg == tessera::term::ColorDefault)
+        shown.fg = expected.fg;
+      EXPECT_EQ(shown, expected) << "at (" << x << "," << y << "): rune "
+                                 << tessera::EncodeUTF8(shown.rune) << " fg " << shown.fg << " bg "
+                                 << shown.bg;
+    }
+  }
+}
+
+TEST_F(GameE2ETest, PlayMoveHelpMessagesAndQuitWithoutSaving) {
+  TmuxSession s(options());
+  ASSERT_TRUE(enterGame(s));
+  EXPECT_NE(logText(s.Capture()).find(startMessage), std::string::npos) << s.Capture();
+
+  // Step onto a neighbouring floor cell.
+  const std::string screen = s.Capture();
+  const tessera::Point at = *playerAt(screen);
+  const std::vector<std::pair<std::string, tessera::Point>> moves = {
+      {"h", {-1, 0}}, {"j", {0, 1}}, {"k", {0, -1}}, {"l", {1, 0}}};
+  bool moved = false;
+  for (const auto& [k, d] : moves) {
+    if (runeAt(screen, at.Add(d)) != '.') continue;
+    s.SendKeys({k});
+    const tessera::Point to = at.Add(d);
+    EXPECT_TRUE(s.WaitUntil([&](const std::string& now) { return playerAt(now) == to; }))
+        << s.Capture();
+    moved = true;
+    break;
+  }
+  EXPECT_TRUE(moved) << "no floor next to the player:\n" << screen;
+
+  s.SendKeys({"?"});
+  ASSERT_TRUE(s.WaitForText(" Commands ")) << s.Capture();
+  EXPECT_NE(s.Capture().find("Change settings and key bindings     ="), std::string::npos);
+  s.SendKeys({"Escape"});
+  ASSERT_TRUE(s.WaitUntil([](const std::string& now) {
+    return now.find(" Commands ") == std::string::npos;
+  })) << s.Capture();
+
+  s.SendKeys({"m"});
+  ASSERT_TRUE(s.WaitForText("│• " + std::string(startMessage))) << s.Capture();
+  s.SendKeys({"x"});
+
+  s.SendKeys({"Q"});
+  ASSERT_TRUE(waitForMessage(s, "Do you really want to quit without saving? [y/N]")) << s.Capture();
+  s.SendKeys({"n"});
+  s.SendKeys({"Z"});
+  ASSERT_TRUE(waitForMessage(s, "Key 'Z' does nothing. Type ? for help.")) << s.Capture();
+  EXPECT_TRUE(fs::exists(dataDir() / "replay.part"));
+
+  s.SendKeys({"Q"});
+  s.SendKeys({"Y"});
+  EXPECT_EQ(s.WaitExit(), 0);
+  EXPECT_FALSE(fs::exists(dataDir() / "save"));
+  EXPECT_FALSE(fs::exists(dataDir() / "replay.part"));
+}
+
+TEST_F(GameE2ETest, SaveAndResumeTheSameMap) {
+  std::string before;
+  {
+    TmuxSession s(options());
+    ASSERT_TRUE(enterGame(s));
+    before = mapRows(s.Capture());
+    s.SendKeys({"S"});
+    EXPECT_EQ(s.WaitExit(), 0);
+  }
+  EXPECT_TRUE(fs::exists(dataDir() / "save"));
+  EXPECT_TRUE(fs::exists(dataDir() / "replay.part"));
+  EXPECT_FALSE(fs::exists(dataDir() / "replay"));
+
+  // A later save that failed before its rename leaves its temporary file behind.
+  std::ofstream(dataDir() / "temp-save") << "half a saved ga";
+  TmuxSession s(options());
+  ASSERT_TRUE(enterGame(s));
+  EXPECT_EQ(mapRows(s.Capture()), before);
+  EXPECT_EQ(s.Capture().find("Warning"), std::string::npos) << s.Capture();
+}
+
+TEST_F(GameE2ETest, TerminationSignalSavesAndGivesTheTerminalBack) {
+  TmuxSession s(options());
+  ASSERT_TRUE(enterGame(s));
+  EXPECT_EQ(s.WaitForFormat("#{alternate_on}", "1"), "1");
+  s.Signal(SIGTERM);
+  EXPECT_EQ(s.WaitExit(), 0);
+  EXPECT_TRUE(fs::exists(dataDir() / "save"));
+  EXPECT_EQ(s.WaitForFormat("#{alternate_on}", "0"), "0");
+  const std::string stty = s.Stty();
+  EXPECT_NE(stty.find(" icanon"), std::string::npos) << stty;
+  EXPECT_NE(stty.find(" echo"), std::string::npos) << stty;
+}
+
+TEST_F(GameE2ETest, LogFileReceivesTheMessages) {
+  const fs::path logFile = root / "game.log";
+  TmuxSession s(options({"-o", logFile.string()}));
+  ASSERT_TRUE(enterGame(s));
+  s.SendKeys({"Z"});
+  ASSERT_TRUE(waitForMessage(s, "Key 'Z' does nothing.")) << s.Capture();
+  s.SendKeys({"S"});
+  EXPECT_EQ(s.WaitExit(), 0);
+  const std::string log = readFile(logFile);
+  EXPECT_NE(log.find("Depth 1:Turn 0:• " + std::string(startMessage)), std::string::npos) << log;
+  EXPECT_NE(log.find("Depth 1:Turn 0:Key 'Z' does nothing. Type ? for help."), std::string::npos)
+      << log;
+}
+
+TEST_F(GameE2ETest, DamagedSaveStartsANewGameWithAWarning) {
+  fs::create_directories(dataDir());
+  std::ofstream(dataDir() / "save") << "\x78\x9c damaged";
+  TmuxSession s(options());
+  ASSERT_TRUE(enterGame(s));
+  EXPECT_TRUE(waitForMessage(s, "Warning: could not load old saved game… starting new game."))
+      << s.Capture();
+  s.SendKeys({"S"});
+  EXPECT_EQ(s.WaitExit(), 0);
+  EXPECT_GT(fs::file_size(dataDir() / "save"), 100u);
+}
+
+TEST_F(GameE2ETest, WithoutADataDirectoryTheGameIsPlayedWithoutSaving) {
+  std::ofstream(root / "file") << "not a directory";
+  const fs::path logFile = root / "game.log";
+  TmuxSession s(options({"-o", logFile.string()}, (root / "file").string()));
+  ASSERT_TRUE(enterGame(s));
+  s.SendKeys({"S"});
+  ASSERT_TRUE(waitForMessage(s, "Could not save state.")) << s.Capture();
+  s.SendKeys({"Q"});
+  s.SendKeys({"y"});
+  EXPECT_EQ(s.WaitExit(), 0);
+  EXPECT_NE(readFile(logFile).find("building data directory: mkdir"), std::string::npos)
+      << readFile(logFile);
+}
+
+}  // namespace
+}  // namespace e2e
