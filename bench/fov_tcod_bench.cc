@@ -93,15 +93,22 @@ std::vector<fixture>& fixtures() {
   return all;
 }
 
-// Light leaving a wall costs the whole radius, as the game's light sources do.
+// Light leaving a wall costs the whole radius, as the game's light sources do. It reads the map
+// through a plain pointer and selects without a branch, as a caller that cares for speed writes
+// it; walls and floor alternate too irregularly for a branch to be predicted.
 class blockingLighter final : public rl::Lighter {
  public:
-  blockingLighter(const bench::Map& m, int radius) : m(m), radius(radius) {}
-  int Cost(Point, Point from, Point) const override { return m.Passable(from) ? 1 : radius; }
+  blockingLighter(const bench::Map& m, int radius)
+      : floor(m.Floor.data()), w(m.W), radius(radius) {}
+  int Cost(Point, Point from, Point) const override {
+    const int wall = floor[from.Y * w + from.X] == 0;
+    return 1 + wall * (radius - 1);
+  }
   int MaxCost(Point) const override { return radius; }
 
  private:
-  const bench::Map& m;
+  const uint8_t* floor;
+  int w;
   int radius;
 };
 

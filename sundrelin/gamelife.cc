@@ -6,6 +6,7 @@
 
 #include "sundrelin/events.h"
 #include "sundrelin/game.h"
+#include "sundrelin/io.h"
 #include "sundrelin/levelgen.h"
 #include "sundrelin/log.h"
 #include "sundrelin/los.h"
@@ -126,6 +127,8 @@ bool descend(game& g, bool fell, std::optional<uint64_t> levelSeed) {
   ++g.Depth;
   g.DepthPlayerTurn = 0;
   initLevel(g, levelSeed);
+  // A failed save is already in the message log; the game goes on.
+  Save(g);
   return false;
 }
 

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "sundrelin/game.h"
 #include "sundrelin/log.h"
 #include "sundrelin/settings.h"
+#include "sundrelin/testhome.h"
 
 namespace sundrelin {
 namespace {
@@ -90,7 +92,9 @@ TEST(GameLifeTest, DescendingKeepsPlayerStatusesAndStartsTheNextLevelOneTurnLate
   PushEventD(g, statusEvent{StatusSwiftness}, 1);
   g.Player.Statuses[StatusDelay] = 3;
   PushEventD(g, posEvent{.P = {3, 3}, .Action = DelayedNoiseEvent, .Timer = 3}, 1);
+  testHome home;
   EXPECT_FALSE(Descend(g, false, 2));
+  EXPECT_TRUE(std::filesystem::exists(home.File("save")));  // every arrival is saved
   EXPECT_EQ(g.Depth, 2);
   EXPECT_EQ(g.DepthPlayerTurn, 0);
   EXPECT_EQ(g.Turn, 31);

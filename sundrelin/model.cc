@@ -143,10 +143,7 @@ Effect model::Update(const Msg& msg) {
     anims.frames.clear();
   }
   const bool animating = !anims.frames.empty();
-  const int32_t depth = g.Depth;
   Effect eff = update(msg);
-  // Every arrival on a new level is saved, whatever brought the player down.
-  if (g.Depth > depth) Save(g);
   if (!animating && !anims.frames.empty()) {
     const int32_t idx = anims.idx;
     return tessera::Batch(std::move(eff), Effect([idx] { return Msg(msgAnim{idx}); }));
