@@ -8,30 +8,50 @@
 namespace tessera::rl {
 namespace {
 
-// Walls in the square of radius d around p, p included, clipped to the grid; positions outside
-// it count as walls when outsideIsWall.
-int wallsAround(const Grid& gd, Point p, int d, Cell wall, bool outsideIsWall) {
-  // Read cell by cell: this runs for every cell of every pass, and a slice per call would cost
-  // more than the counting itself.
-  const Point size = gd.Size();
-  int n = 0;
-  for (int32_t y = p.Y - d; y <= p.Y + d; ++y) {
-    for (int32_t x = p.X - d; x <= p.X + d; ++x) {
-      if (x < 0 || y < 0 || x >= size.X || y >= size.Y) {
-        n += outsideIsWall ? 1 : 0;
-      } else {
-        n += gd.AtU({x, y}) == wall ? 1 : 0;
+// Counts walls in squares of the grid in constant time: prefix sums of the walls, rebuilt once
+// per pass of the automaton, since every cell of a pass asks for one or two squares.
+class wallCounter {
+ public:
+  void Build(const Grid& gd, Cell wall) {
+    size = gd.Size();
+    const size_t stride = static_cast<size_t>(size.X) + 1;
+    sums.assign(stride * (static_cast<size_t>(size.Y) + 1), 0);
+    for (int32_t y = 0; y < size.Y; ++y) {
+      int row = 0;
+      for (int32_t x = 0; x < size.X; ++x) {
+        row += gd.AtU({x, y}) == wall ? 1 : 0;
+        sums[(y + 1) * stride + x + 1] = sums[y * stride + x + 1] + row;
       }
     }
   }
-  return n;
-}
 
-bool becomesWall(const CellularAutomataRule& rule, const Grid& gd, Point p, Cell wall) {
+  // Walls in the square of radius d around p (p on the grid), p included; positions outside the
+  // grid count as walls when outsideIsWall.
+  int Around(Point p, int d, bool outsideIsWall) const {
+    const int32_t x0 = std::max(p.X - d, 0);
+    const int32_t y0 = std::max(p.Y - d, 0);
+    const int32_t x1 = std::min(p.X + d + 1, size.X);
+    const int32_t y1 = std::min(p.Y + d + 1, size.Y);
+    int n = at(x1, y1) - at(x0, y1) - at(x1, y0) + at(x0, y0);
+    if (outsideIsWall) n += (2 * d + 1) * (2 * d + 1) - (x1 - x0) * (y1 - y0);
+    return n;
+  }
+
+ private:
+  int at(int32_t x, int32_t y) const {
+    return sums[static_cast<size_t>(y) * (static_cast<size_t>(size.X) + 1) +
+                static_cast<size_t>(x)];
+  }
+
+  Point size;
+  std::vector<int> sums;
+};
+
+bool becomesWall(const CellularAutomataRule& rule, const wallCounter& walls, Point p) {
   // walls2 never exceeds 25, so a higher cutoff would wall every cell: it switches the test off.
   constexpr int highestCutoff2 = 24;
-  const auto walls1 = [&] { return wallsAround(gd, p, 1, wall, rule.WallsOutOfRange); };
-  const auto walls2 = [&] { return wallsAround(gd, p, 2, wall, rule.WallsOutOfRange); };
+  const auto walls1 = [&] { return walls.Around(p, 1, rule.WallsOutOfRange); };
+  const auto walls2 = [&] { return walls.Around(p, 2, rule.WallsOutOfRange); };
   if (rule.WCutoff2 > highestCutoff2) return walls1() >= rule.WCutoff1;
   if (rule.WCutoff1 > 0) return walls1() >= rule.WCutoff1 || walls2() <= rule.WCutoff2;
   return walls2() <= rule.WCutoff2;
@@ -117,11 +137,11 @@ int MapGen::CellularAutomataCave(Cell wall, Cell ground, double winit,
   Grid.FillFunc([&] { return winit > Rand->Float64() ? wall : ground; });
   const Point size = Grid.Size();
   rl::Grid scratch = NewGrid(size.X, size.Y);
+  wallCounter walls;
   for (const CellularAutomataRule& rule : rules) {
     for (int rep = 0; rep < rule.Reps; ++rep) {
-      const rl::Grid& current = Grid;
-      scratch.Map(
-          [&](Point p, Cell) { return becomesWall(rule, current, p, wall) ? wall : ground; });
+      walls.Build(Grid, wall);
+      scratch.Map([&](Point p, Cell) { return becomesWall(rule, walls, p) ? wall : ground; });
       Grid.Copy(scratch);
     }
   }
