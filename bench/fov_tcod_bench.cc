@@ -3,7 +3,10 @@
 // libtcod fields of view with accumulation, and, without a peer, the cost-propagating vision map
 // and rays. Every "ours" benchmark reports heap allocations per call once warm. Before timing,
 // the visible floor sets of both sides are compared; the program aborts on a real difference.
-// By default it runs 9 interleaved repetitions and ends with the ratios of the medians.
+// By default it runs 9 interleaved repetitions and ends with the ratios of the medians; on a busy
+// machine one pair at a time interleaves tighter, e.g.
+//   --benchmark_filter='^ssc/(ours|tcod)/open/unlimited$' --benchmark_repetitions=31
+//   --benchmark_min_time=0.05
 #include <libtcod/fov.h>
 #include <unistd.h>
 
