@@ -8,10 +8,10 @@
 
 #include "bench/alloc_counter.h"
 #include "benchmark/benchmark.h"
-#include "sundrelin/events.h"
-#include "sundrelin/game.h"
-#include "sundrelin/los.h"
-#include "sundrelin/settings.h"
+#include "sundrelin/perception/los.h"
+#include "sundrelin/persist/settings.h"
+#include "sundrelin/rules/events.h"
+#include "sundrelin/rules/game.h"
 #include "tessera/paths/pathrange.h"
 
 using benchsupport::allocations;

@@ -7,9 +7,9 @@
 
 #include "bench/alloc_counter.h"
 #include "benchmark/benchmark.h"
-#include "sundrelin/game.h"
-#include "sundrelin/levelgen.h"
-#include "sundrelin/levelgen_builder.h"
+#include "sundrelin/dungeon/levelgen.h"
+#include "sundrelin/dungeon/levelgen_builder.h"
+#include "sundrelin/rules/game.h"
 #include "tessera/rand.h"
 
 using benchsupport::allocations;

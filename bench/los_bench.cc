@@ -9,8 +9,8 @@
 #include "bench/alloc_counter.h"
 #include "bench/bench_maps.h"
 #include "benchmark/benchmark.h"
-#include "sundrelin/game.h"
-#include "sundrelin/los.h"
+#include "sundrelin/perception/los.h"
+#include "sundrelin/rules/game.h"
 #include "tessera/paths/pathrange.h"
 
 using benchsupport::allocations;

@@ -15,11 +15,11 @@
 
 #include "bench/alloc_counter.h"
 #include "benchmark/benchmark.h"
-#include "sundrelin/game.h"
-#include "sundrelin/model.h"
-#include "sundrelin/settings.h"
-#include "sundrelin/terminal.h"
-#include "sundrelin/testhome.h"
+#include "sundrelin/interface/model.h"
+#include "sundrelin/interface/terminal.h"
+#include "sundrelin/persist/settings.h"
+#include "sundrelin/rules/game.h"
+#include "sundrelin/testing/testhome.h"
 #include "tessera-term/driver.h"
 #include "tessera/framediff.h"
 

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "benchmark/benchmark.h"
-#include "sundrelin/encoding.h"
-#include "sundrelin/game.h"
-#include "sundrelin/io.h"
-#include "sundrelin/settings.h"
-#include "sundrelin/testhome.h"
+#include "sundrelin/persist/encoding.h"
+#include "sundrelin/persist/io.h"
+#include "sundrelin/persist/settings.h"
+#include "sundrelin/rules/game.h"
+#include "sundrelin/testing/testhome.h"
 
 namespace sundrelin {
 namespace {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <span>
 
-#include "sundrelin/io.h"
+#include "sundrelin/persist/io.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const sundrelin::DecodedConfig dec =

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <span>
 
-#include "sundrelin/draw.h"
-#include "sundrelin/io.h"
+#include "sundrelin/interface/draw.h"
+#include "sundrelin/persist/io.h"
 #include "tessera/encoding.h"
 #include "tessera/grid.h"
 

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "sundrelin/io.h"
+#include "sundrelin/interface/terminal.h"
 #include "sundrelin/options.h"
+#include "sundrelin/persist/io.h"
+#include "sundrelin/persist/settings.h"
 #include "sundrelin/replay_run.h"
 #include "sundrelin/rungame.h"
-#include "sundrelin/settings.h"
-#include "sundrelin/terminal.h"
 #include "tessera-term/driver.h"
 #include "tessera/log.h"
 #include "tessera/rand.h"

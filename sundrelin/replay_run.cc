@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "sundrelin/io.h"
+#include "sundrelin/persist/io.h"
 #include "tessera/log.h"
 #include "tessera/recording.h"
 #include "tessera/stream.h"

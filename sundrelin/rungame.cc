@@ -9,9 +9,9 @@
 #include <cstring>
 #include <memory>
 
-#include "sundrelin/io.h"
-#include "sundrelin/model.h"
-#include "sundrelin/settings.h"
+#include "sundrelin/interface/model.h"
+#include "sundrelin/persist/io.h"
+#include "sundrelin/persist/settings.h"
 #include "tessera/log.h"
 #include "tessera/stream.h"
 

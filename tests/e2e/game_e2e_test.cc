@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "gtest/gtest.h"
-#include "sundrelin/draw.h"
-#include "sundrelin/terminal.h"
+#include "sundrelin/interface/draw.h"
+#include "sundrelin/interface/terminal.h"
 #include "tessera/grid.h"
 #include "tessera/utf8.h"
 #include "tests/e2e/tmux.h"

@@ -1,0 +1,112 @@
+#include "sundrelin/interface/log.h"
+
+#include <array>
+#include <iterator>
+#include <utility>
+
+#include "fmt/format.h"
+#include "sundrelin/persist/settings.h"
+#include "sundrelin/rules/game.h"
+#include "tessera/log.h"
+
+namespace sundrelin {
+
+namespace {
+
+// Wider than this, the log label would spill into the screen's last column.
+constexpr int32_t logWidth = 79;
+constexpr int32_t logLines = 2;
+
+tessera::Style fg(tessera::Color c) { return tessera::Style{.Fg = c}; }
+
+std::string withRepeats(const logEntry& e) {
+  return e.Dups > 0 ? fmt::format("{} ({}×)", e.Text, e.Dups + 1) : e.Text;
+}
+
+tessera::ui::StyledText markupText(std::string s) {
+  return tessera::ui::Text(std::move(s)).WithMarkups(LogMarkups());
+}
+
+}  // namespace
+
+const std::shared_ptr<const tessera::ui::MarkupTable>& LogMarkups() {
+  static const std::shared_ptr<const tessera::ui::MarkupTable> table =
+      std::make_shared<const tessera::ui::MarkupTable>(tessera::ui::MarkupTable{
+          {'r', fg(10)},
+          {'t', fg(4)},
+          {'g', fg(3)},
+          {'o', fg(2)},
+          {'m', fg(6)},
+          {'v', fg(13)},
+          {'e', fg(10)},
+          {'c', fg(7)},
+      });
+  return table;
+}
+
+std::string logEntry::String() const {
+  return fmt::format("{}@{}{}@N", Tick ? "@t•@N " : "", MarkupLetter(Style), withRepeats(*this));
+}
+
+std::string logEntry::dumpString() const { return (Tick ? "• " : "") + withRepeats(*this); }
+
+void PrintEntry(game& g, logEntry e) {
+  e.Index = g.LogIndex;
+  e.Tick = g.LogNextTick == e.Index;
+  if (!e.Tick && !g.Log.empty() && g.Log.back().Text == e.Text) {
+    logEntry& last = g.Log.back();
+    ++last.Dups;
+    last.MText = markupText(last.String());
+    return;
+  }
+  e.MText = markupText(e.String());
+  if (LoggingToFile()) {
+    tessera::LogLine(fmt::format("Depth {}:Turn {}:{}", g.Depth, g.Turn, e.dumpString()));
+  }
+  g.Log.push_back(std::move(e));
+  ++g.LogIndex;
+  if (g.Log.size() > LogCapacity) {
+    g.Log.erase(g.Log.begin(), g.Log.begin() + static_cast<std::ptrdiff_t>(LogTrimmed));
+  }
+}
+
+void Print(game& g, std::string_view text) { PrintStyled(g, text, logNormal); }
+
+void PrintStyled(game& g, std::string_view text, logStyle style) {
+  logEntry e;
+  e.Text = text;
+  e.Style = style;
+  PrintEntry(g, std::move(e));
+}
+
+void StoryPrint(game& g, std::string_view text) {
+  g.Stats.Story.push_back(fmt::sprintf("Depth %2d|Turn %5d| %s", g.Depth, g.Turn, text));
+}
+
+std::string_view CrackSound() {
+  constexpr std::array<std::string_view, 4> sounds = {"Crack!", "Crash!", "Crunch!", "Creak!"};
+  return sounds[static_cast<size_t>(ProcessRand().IntN(static_cast<int>(sounds.size())))];
+}
+
+std::string_view ExplosionSound() {
+  constexpr std::array<std::string_view, 3> sounds = {"Bang!", "Pop!", "Boom!"};
+  return sounds[static_cast<size_t>(ProcessRand().IntN(static_cast<int>(sounds.size())))];
+}
+
+tessera::ui::StyledText DrawLog(const game& g) {
+  tessera::ui::StyledText shown = markupText("");
+  for (auto it = g.Log.rbegin(); it != g.Log.rend(); ++it) {
+    std::string text = it->MText.Text();
+    if (it != g.Log.rbegin() && !shown.Text().empty()) {
+      // The entry added in the previous step is the one right after this one.
+      text += std::prev(it)->Tick ? '\n' : ' ';
+      text += shown.Text();
+    }
+    tessera::ui::StyledText candidate = shown.WithText(std::move(text)).Format(logWidth);
+    if (candidate.Size().Y > logLines) break;
+    shown = std::move(candidate);
+  }
+  return shown;
+}
+
+}  // namespace sundrelin

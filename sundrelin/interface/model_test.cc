@@ -1,0 +1,451 @@
+#include "sundrelin/interface/model.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "fmt/printf.h"
+#include "gtest/gtest.h"
+#include "sundrelin/perception/los.h"
+#include "sundrelin/persist/io.h"
+#include "sundrelin/rules/events.h"
+#include "sundrelin/testing/testhome.h"
+#include "sundrelin/testing/testlevel.h"
+#include "tessera/rl/events.h"
+#include "tessera/utf8.h"
+
+namespace sundrelin {
+namespace {
+
+namespace fs = std::filesystem;
+using tessera::Effect;
+using tessera::Key;
+using tessera::Msg;
+using tessera::MsgKeyDown;
+using tessera::MsgMouse;
+using tessera::Point;
+
+constexpr std::string_view level = R"(
+##########
+#@.&..>..#
+#...☼....#
+#........#
+##########)";
+
+// The message an effect's command posts; empty for a null effect.
+Msg run(const Effect& eff) {
+  const tessera::Cmd* cmd = eff.AsCmd();
+  return cmd != nullptr ? (*cmd)() : Msg{};
+}
+
+bool ends(const Effect& eff) { return run(eff).type() == typeid(tessera::msgEnd); }
+
+class ModelTest : public testing::Test {
+ protected:
+  void SetUp() override { start(level); }
+  void TearDown() override {
+    GameConfig() = config{};
+    SetCustomKeys(false);
+  }
+
+  // A game on the picture, in normal mode, as if it had just begun.
+  void start(std::string_view picture) {
+    tessera::Rand rd(1);
+    md.g = game{};
+    md.g.md = &md;
+    InitFirstLevel(md.g, rd);
+    ASSERT_FALSE(BuildTestLevel(md.g, picture));
+    md.g.Events = tessera::rl::NewEventQueue<event>();
+    md.g.Depth = 1;
+    ComputeLOS(md.g);
+    md.mode = modeNormal;
+  }
+
+  Effect key(Key k, tessera::ModMask mod = {}) { return md.Update(MsgKeyDown{k, mod, {}}); }
+  Effect click(tessera::MouseAction a, Point screen) {
+    return md.Update(MsgMouse{a, screen, {}, {}});
+  }
+  std::string lastLog() const { return md.g.Log.empty() ? "" : md.g.Log.back().Text; }
+  // The text of screen row y, trailing blanks removed.
+  std::string row(int32_t y) {
+    tessera::Grid gd = md.Draw();
+    std::string s;
+    for (int32_t x = 0; x < 80; ++x) tessera::AppendUTF8(s, gd.At({x, y}).Rune);
+    return s.substr(0, s.find_last_not_of(' ') + 1);
+  }
+  bool screenHas(const std::string& text) {
+    for (int32_t y = 0; y < 24; ++y) {
+      if (row(y).find(text) != std::string::npos) return true;
+    }
+    return false;
+  }
+
+  testHome home;
+  model md{tessera::NewGrid(80, 24)};
+};
+
+TEST_F(ModelTest, KeysMapToTheirActions) {
+  struct keyCase {
+    Key k;
+    tessera::ModMask mod;
+    bool examining;
+    action want;
+  };
+  const std::vector<keyCase> cases = {
+      {"ArrowLeft", {}, false, ActionW},
+      {"ArrowLeft", tessera::ModShift, false, ActionRunW},
+      {"ArrowDown", tessera::ModShift | tessera::ModCtrl, false, ActionRunS},
+      {"H", {}, false, ActionRunW},
+      {"h", tessera::ModShift, false, ActionW},
+      {"Enter", tessera::ModShift, false, ActionWait},
+      {"Z", {}, false, ActionNone},
+      {"w", {}, true, ActionN},
+      {"x", {}, true, ActionEscape},
+      {"i", {}, true, ActionNone},
+  };
+  for (const keyCase& c : cases) {
+    md.targ.kbTargeting = c.examining;
+    EXPECT_EQ(md.keyAction(MsgKeyDown{c.k, c.mod, {}}), c.want) << c.k.String();
+  }
+}
+
+TEST_F(ModelTest, UnboundKeyIsReportedWithoutTakingATurn) {
+  const int32_t turn = md.g.Turn;
+  key("Z");
+  EXPECT_EQ(lastLog(), "Key 'Z' does nothing. Type ? for help.");
+  EXPECT_EQ(md.g.Turn, turn);
+  key("H");
+  EXPECT_EQ(lastLog(), "Key 'H' does nothing. Type ? for help.");
+}
+
+TEST_F(ModelTest, MovesAndWaitsEndTheTurn) {
+  const int32_t turn = md.g.Turn;
+  key("l");
+  EXPECT_EQ(md.g.Player.P, (Point{2, 1}));
+  EXPECT_EQ(md.g.Turn, turn + 1);
+  key(".");
+  EXPECT_EQ(md.g.Turn, turn + 2);
+  EXPECT_EQ(md.g.Stats.Waits, 1);
+  EXPECT_EQ(md.g.LogNextTick, md.g.LogIndex);
+}
+
+TEST_F(ModelTest, MouseClickNextToThePlayerMoves) {
+  click(tessera::MouseMain, {1, 1 + 2 + 1});
+  EXPECT_EQ(md.g.Player.P, (Point{1, 2}));
+  click(tessera::MouseMain, {7, 5});   // farther away: travel, which does not exist yet
+  click(tessera::MouseMain, {1, 23});  // the status line
+  EXPECT_EQ(md.g.Player.P, (Point{1, 2}));
+}
+
+TEST_F(ModelTest, WelcomeScreenWaitsForAKeyOrAClickWithoutActing) {
+  md.mode = modeWelcome;
+  click(tessera::MouseMove, {3, 3});
+  EXPECT_EQ(md.mode, modeWelcome);
+  key("l");
+  EXPECT_EQ(md.mode, modeNormal);
+  EXPECT_EQ(md.g.Player.P, (Point{1, 1}));
+  md.mode = modeWelcome;
+  click(tessera::MouseMain, {2, 3});
+  EXPECT_EQ(md.mode, modeNormal);
+  EXPECT_EQ(md.g.Player.P, (Point{1, 1}));
+}
+
+TEST_F(ModelTest, QuitWithoutSavingAsksFirst) {
+  fs::create_directories(home.DataDir());
+  std::ofstream(home.File("save")) << "x";
+  std::ofstream(home.File("replay.part")) << "x";
+  key("Q");
+  EXPECT_EQ(md.mode, modeQuitConfirmation);
+  EXPECT_EQ(lastLog(), "Do you really want to quit without saving? [y/N]");
+  EXPECT_FALSE(ends(key("n")));
+  EXPECT_EQ(md.mode, modeNormal);
+  key("l");
+  EXPECT_EQ(md.g.Player.P, (Point{2, 1}));
+
+  key("Q");
+  EXPECT_TRUE(ends(key("Y")));
+  EXPECT_EQ(md.mode, modeQuit);
+  EXPECT_FALSE(fs::exists(home.File("save")));
+  EXPECT_FALSE(fs::exists(home.File("replay.part")));
+  EXPECT_FALSE(md.finished);
+}
+
+TEST_F(ModelTest, ConfirmationsAnswerYesOrGoBack) {
+  key("W");
+  EXPECT_EQ(md.mode, modeWizardConfirmation);
+  key("n");
+  EXPECT_EQ(lastLog(), "Continuing normally, then.");
+  EXPECT_FALSE(md.g.Wizard);
+  key("W");
+  key("y");
+  EXPECT_TRUE(md.g.Wizard);
+  EXPECT_EQ(md.mode, modeNormal);
+  key("W");  // already on
+  EXPECT_EQ(md.mode, modeNormal);
+
+  md.JumpConfirmation();
+  EXPECT_EQ(md.mode, modeJumpConfirmation);
+  key("x");
+  EXPECT_EQ(lastLog(), "No jump, then.");
+  EXPECT_EQ(md.mode, modeNormal);
+}
+
+TEST_F(ModelTest, AJumpIntoTheAbyssDescendsAndSaves) {
+  md.JumpConfirmation();
+  key("Y");
+  EXPECT_EQ(md.g.Depth, 2);
+  EXPECT_EQ(md.mode, modeNormal);
+  EXPECT_TRUE(fs::exists(home.File("save")));
+}
+
+TEST_F(ModelTest, AutomaticStepsRunOnlyForTheCurrentTurn) {
+  md.automatic = true;
+  const int32_t turn = md.g.Turn;
+  md.Update(msgAutoStep{turn - 1});
+  EXPECT_EQ(md.g.Turn, turn);
+  md.Update(msgAutoStep{turn});
+  EXPECT_EQ(md.g.Turn, turn + 1);
+
+  md.g.Resting = true;
+  md.g.RestingTurns = 24;
+  const Effect step = md.EndTurn();
+  EXPECT_TRUE(md.automatic);
+  EXPECT_EQ(std::any_cast<msgAutoStep>(run(step)).Turn, md.g.Turn);
+  EXPECT_FALSE(md.EndTurn());  // the rest is complete
+  EXPECT_FALSE(md.automatic);
+  EXPECT_FALSE(md.g.Resting);
+}
+
+TEST_F(ModelTest, CriticalHitWaitsForAMoreKey) {
+  md.critical = true;
+  md.EndTurn();
+  ASSERT_GE(md.g.Log.size(), 2u);
+  EXPECT_EQ(md.g.Log[md.g.Log.size() - 2].Text, "*** CRITICAL HP WARNING ***");
+  EXPECT_EQ(md.g.Log.back().Text, "[(x) to continue]");
+  EXPECT_FALSE(md.critical);
+  md.mode = modeHPCritical;
+  key("l");
+  EXPECT_EQ(md.mode, modeHPCritical);
+  EXPECT_EQ(md.g.Player.P, (Point{1, 1}));
+  key("X");
+  EXPECT_EQ(md.mode, modeNormal);
+  EXPECT_EQ(lastLog(), "Ok. Be careful, then.");
+}
+
+TEST_F(ModelTest, DeathLeadsToTheEndScreenAndTheEnd) {
+  md.g.Player.HP = 0;
+  EXPECT_FALSE(md.EndTurn());
+  EXPECT_EQ(md.mode, modeDeath);
+  EXPECT_EQ(md.g.Log[md.g.Log.size() - 2].Text, "You die...");
+  key("l");
+  EXPECT_EQ(md.mode, modeDeath);
+  key(" ");
+  EXPECT_TRUE(md.finished);
+  EXPECT_EQ(md.mode, modeDump);
+  EXPECT_TRUE(ends(key("Escape")));
+  EXPECT_EQ(md.mode, modeQuit);
+}
+
+TEST_F(ModelTest, QuitRequestSavesUnlessTheGameIsOver) {
+  EXPECT_TRUE(ends(md.Update(tessera::MsgQuit{})));
+  EXPECT_EQ(md.mode, modeQuit);
+  EXPECT_TRUE(fs::exists(home.File("save")));
+  fs::remove(home.File("save"));
+  EXPECT_TRUE(ends(md.Update(tessera::MsgQuit{})));
+  EXPECT_FALSE(fs::exists(home.File("save")));
+
+  md.mode = modeDeath;
+  EXPECT_TRUE(ends(md.Update(tessera::MsgQuit{})));
+  EXPECT_FALSE(fs::exists(home.File("save")));
+  EXPECT_TRUE(md.finished);
+}
+
+TEST_F(ModelTest, SaveAndQuit) {
+  EXPECT_TRUE(ends(key("S")));
+  EXPECT_EQ(md.mode, modeQuit);
+  EXPECT_TRUE(fs::exists(home.File("save")));
+}
+
+TEST_F(ModelTest, AFailedSaveKeepsPlaying) {
+  fs::remove_all(home.Root());
+  std::ofstream(home.Root()) << "a file where the home should be";
+  EXPECT_FALSE(ends(key("S")));
+  EXPECT_EQ(md.mode, modeNormal);
+  EXPECT_EQ(lastLog(), "Could not save state.");
+  EXPECT_EQ(md.g.Log.back().Style, logError);
+  fs::remove(home.Root());
+}
+
+TEST_F(ModelTest, HelpPagesShowInTheBigPager) {
+  key("?");
+  EXPECT_EQ(md.mode, modePager);
+  EXPECT_EQ(md.pagerMode, 1);
+  EXPECT_NE(row(0).find(" Commands "), std::string::npos) << row(0);
+  tessera::Grid gd = md.Draw();
+  EXPECT_EQ(gd.At({2, 1}).Style, (tessera::Style{.Fg = 7}));  // a heading
+  EXPECT_EQ(gd.At({2, 2}).Style.Bg, 1u);                      // every second line shaded
+  EXPECT_EQ(gd.At({2, 3}).Style.Bg, 0u);
+  EXPECT_EQ(row(2), fmt::sprintf("│%-78s│", fmt::sprintf(" %-36s %s", "Move/Jump",
+                                                         "arrows or wasd or hjkl or mouse left")));
+  key("Escape");
+  EXPECT_EQ(md.mode, modeNormal);
+
+  SetCustomKeys(true);
+  md.normalModeAction(ActionHelpExamine);
+  EXPECT_TRUE(screenHas(" Default Examine Commands "));
+  key("x");
+  EXPECT_EQ(md.mode, modeNormal);
+}
+
+TEST_F(ModelTest, PreviousMessagesEndWithTheNewest) {
+  for (int i = 0; i < 30; ++i) Printf(md.g, "message %d", i);
+  key("m");
+  EXPECT_EQ(md.mode, modePager);
+  EXPECT_EQ(md.pagerMode, 0);
+  EXPECT_TRUE(screenHas("message 29"));
+  EXPECT_FALSE(screenHas("message 5"));
+  key(" ");
+  Print(md.g, "message 29");
+  key("m");
+  EXPECT_TRUE(screenHas("message 29 (2×)"));
+  EXPECT_EQ(md.logs.size(), md.g.Log.size());
+}
+
+TEST_F(ModelTest, InteractionDependsOnTheCell) {
+  EXPECT_EQ(md.interact().verb, "");
+  key("e");
+  EXPECT_EQ(lastLog(), "You cannot interact with anything here.");
+
+  md.g.Player.P = {4, 2};  // the campfire
+  EXPECT_EQ(md.interact().verb, "extinguish light");
+  const int32_t turn = md.g.Turn;
+  key("e");
+  EXPECT_EQ(terrain(md.g.Dungeon.Cell({4, 2})), ExtinguishedCampfireCell);
+  EXPECT_EQ(md.g.Turn, turn + 1);
+
+  md.g.Player.P = {3, 1};  // the barrel
+  EXPECT_EQ(md.interact().verb, "rest");
+  md.g.Player.HP = 2;
+  key("e");
+  EXPECT_TRUE(md.g.Resting);
+  EXPECT_TRUE(md.automatic);
+}
+
+TEST_F(ModelTest, StairsDescendUnlessSealedOrRuduradWaits) {
+  md.g.Player.P = {6, 1};
+  EXPECT_EQ(md.interact().verb, "descend");
+  md.g.Objects.Stairs[{6, 1}] = BlockedStair;
+  key("e");
+  EXPECT_EQ(lastLog(), "The stairs are blocked by a magical stone barrier energies.");
+  md.g.Objects.Stairs[{6, 1}] = NormalStair;
+  md.g.Depth = WinDepth;
+  md.g.Places.Rudurad = {1, 3};
+  md.g.Dungeon.SetCell({1, 3}, StoryCell);
+  key("e");
+  EXPECT_EQ(lastLog(), "You have to rescue Rudurad first!");
+  EXPECT_EQ(md.g.Depth, WinDepth);
+
+  md.g.Depth = 1;
+  key("e");
+  EXPECT_EQ(md.g.Depth, 2);
+  EXPECT_TRUE(fs::exists(home.File("save")));
+}
+
+TEST_F(ModelTest, TheArtifactIsTakenOnceAndNotWhileSealed) {
+  md.g.Dungeon.SetCell({2, 1}, StoryCell);
+  md.g.Objects.Story[{2, 1}] = StoryArtifactSealed;
+  md.g.Player.P = {2, 1};
+  EXPECT_EQ(md.interact().verb, "take artifact");
+  key("e");
+  EXPECT_EQ(lastLog(), "The artifact is protected by a magical stone barrier.");
+  EXPECT_FALSE(md.g.LiberatedArtifact);
+  md.g.Objects.Story[{2, 1}] = StoryArtifact;
+  const int32_t turn = md.g.Turn;
+  key("e");
+  EXPECT_TRUE(md.g.LiberatedArtifact);
+  EXPECT_EQ(md.g.Turn, turn + 1);
+  EXPECT_EQ(md.interact().verb, "");
+  key("e");
+  EXPECT_EQ(lastLog(), "You cannot interact with anything here.");
+}
+
+TEST_F(ModelTest, WizardDescentNeedsWizardMode) {
+  key(">");
+  EXPECT_EQ(lastLog(), "Key '>' does nothing. Type ? for help.");
+  md.g.Wizard = true;
+  key(">");
+  EXPECT_EQ(md.g.Depth, 2);
+  const std::vector<std::string>& story = md.g.Stats.Story;
+  EXPECT_NE(
+      std::find_if(story.begin(), story.end(),
+                   [](const std::string& line) { return line.ends_with("| Descended wizardly"); }),
+      story.end());
+}
+
+TEST_F(ModelTest, DisplayTogglesSaveTheConfiguration) {
+  const actionResult res = md.normalModeAction(ActionToggleDarkLOS);
+  EXPECT_FALSE(GameConfig().DarkLOS);
+  EXPECT_TRUE(fs::exists(home.File("config.cbor")));
+  EXPECT_EQ(run(res.effect).type(), typeid(tessera::MsgScreen));
+  md.normalModeAction(ActionToggleNumbers);
+  EXPECT_TRUE(GameConfig().ShowNumbers);
+  EXPECT_FALSE(md.normalModeAction(ActionToggleNumbers).effect);
+  EXPECT_EQ(run(md.normalModeAction(ActionZoomIncr).effect).type(), typeid(tessera::MsgScreen));
+}
+
+TEST_F(ModelTest, AnimationFramesPlayInOrderAndAKeyCutsThem) {
+  md.anims.frames.push_back({{{{'*', {7, 0, 0}}, {1, 0}}}, std::chrono::milliseconds(5)});
+  md.anims.frames.push_back({{{{'+', {7, 0, 0}}, {2, 0}}}, std::chrono::milliseconds(5)});
+  EXPECT_TRUE(md.Draw().Bounds().Empty());  // not due yet
+  const int32_t idx = md.anims.idx;
+  const Effect next = md.Update(msgAnim{idx});
+  EXPECT_EQ(std::any_cast<msgAnim>(run(next)).Idx, idx);
+  tessera::Grid gd = md.Draw();
+  EXPECT_EQ(gd.At({1, 2}).Rune, '*');
+  EXPECT_EQ(md.anims.frames.size(), 1u);
+  md.Update(msgAnim{idx - 1});  // stale
+  EXPECT_EQ(md.anims.frames.size(), 1u);
+  key("Escape");
+  EXPECT_TRUE(md.anims.frames.empty());
+  EXPECT_EQ(md.anims.idx, idx + 1);
+  EXPECT_FALSE(md.Draw().Bounds().Empty());
+}
+
+TEST_F(ModelTest, QuitModeDrawsNothing) {
+  md.mode = modeQuit;
+  EXPECT_TRUE(md.Draw().Bounds().Empty());
+}
+
+TEST_F(ModelTest, StartUpResumesTheSavedGame) {
+  key("l");
+  ASSERT_FALSE(Save(md.g));
+  const std::string picture = TestLevelPicture(md.g);
+  model resumed(tessera::NewGrid(80, 24));
+  const Effect sub = resumed.init();
+  EXPECT_NE(sub.AsSub(), nullptr);
+  EXPECT_EQ(resumed.mode, modeWelcome);
+  EXPECT_EQ(TestLevelPicture(resumed.g), picture);
+  EXPECT_EQ(resumed.g.md, &resumed);
+
+  std::ofstream(home.File("save")) << "damaged";
+  model fresh(tessera::NewGrid(80, 24));
+  fresh.init();
+  EXPECT_EQ(fresh.g.Depth, 1);
+  EXPECT_EQ(fresh.g.Log.back().Text, "Warning: could not load old saved game… starting new game.");
+  EXPECT_EQ(fresh.g.Log.back().Style, logError);
+}
+
+TEST_F(ModelTest, StartUpTakesTheConfiguredKeys) {
+  GameConfig().NormalModeKeys = keyTable{{"y", ActionW}};
+  model md2(tessera::NewGrid(80, 24));
+  md2.init();
+  EXPECT_TRUE(CustomKeys());
+  EXPECT_EQ(md2.keyAction(MsgKeyDown{"y", {}, {}}), ActionW);
+  EXPECT_EQ(md2.keyAction(MsgKeyDown{"h", {}, {}}), ActionNone);
+  EXPECT_EQ(md2.keysTarget, DefaultTargetModeKeys());
+}
+
+}  // namespace
+}  // namespace sundrelin

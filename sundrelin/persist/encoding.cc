@@ -1,0 +1,817 @@
+#include "sundrelin/persist/encoding.h"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <limits>
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+
+#include "tessera/encoding.h"
+#include "tessera/rl/grid.h"
+
+namespace sundrelin {
+
+namespace {
+
+using tessera::Point;
+
+[[noreturn]] void invalid(const json& j, const std::string& what) {
+  throw json::out_of_range::create(410, what, &j);
+}
+
+void requireObject(const json& j, const char* record) {
+  if (!j.is_object()) invalid(j, std::string(record) + ": not a record");
+}
+
+void requireArray(const json& j, const char* what) {
+  if (!j.is_array()) invalid(j, std::string(what) + ": not a list");
+}
+
+// Integers only: floats, texts and values outside lo..hi fail instead of being converted.
+int64_t readInt(const json& j, int64_t lo, int64_t hi) {
+  int64_t v = 0;
+  if (j.is_number_unsigned()) {
+    const auto u = j.get<uint64_t>();
+    if (u > static_cast<uint64_t>(hi)) invalid(j, "integer out of range");
+    v = static_cast<int64_t>(u);
+  } else if (j.is_number_integer()) {
+    v = j.get<int64_t>();
+  } else {
+    invalid(j, "not an integer");
+  }
+  if (v < lo || v > hi) invalid(j, "integer out of range");
+  return v;
+}
+
+template <class E>
+E readEnum(const json& j, int32_t count, const char* what) {
+  const int64_t v =
+      readInt(j, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
+  if (v < 0 || v >= count) invalid(j, std::string("invalid ") + what);
+  return static_cast<E>(v);
+}
+
+// The readers of values by type; records read through their from_json.
+void read(const json& j, int32_t& out) {
+  out = static_cast<int32_t>(
+      readInt(j, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+}
+void read(const json& j, bool& out) {
+  if (!j.is_boolean()) invalid(j, "not a boolean");
+  out = j.get<bool>();
+}
+void read(const json& j, std::string& out) {
+  if (!j.is_string()) invalid(j, "not a text");
+  out = j.get<std::string>();
+}
+void read(const json& j, Point& out) {
+  requireObject(j, "position");
+  Point p;
+  if (const auto it = j.find("X"); it != j.end()) read(*it, p.X);
+  if (const auto it = j.find("Y"); it != j.end()) read(*it, p.Y);
+  out = p;
+}
+void read(const json& j, tessera::Style& out) {
+  requireObject(j, "style");
+  tessera::Style s;
+  auto word = [](const json& v) { return static_cast<uint32_t>(readInt(v, 0, UINT32_MAX)); };
+  if (const auto it = j.find("Fg"); it != j.end()) s.Fg = word(*it);
+  if (const auto it = j.find("Bg"); it != j.end()) s.Bg = word(*it);
+  if (const auto it = j.find("Attrs"); it != j.end()) s.Attrs = word(*it);
+  out = s;
+}
+void read(const json& j, status& out) { out = readEnum<status>(j, StatusCount, "status"); }
+void read(const json& j, monsterKind& out) {
+  out = readEnum<monsterKind>(j, MonsterKindCount, "monster kind");
+}
+void read(const json& j, monsterState& out) {
+  out = readEnum<monsterState>(j, MonsterStateCount, "monster state");
+}
+void read(const json& j, monsterStatus& out) {
+  out = readEnum<monsterStatus>(j, MonsterStatusCount, "monster status");
+}
+void read(const json& j, mbehaviour& out) {
+  out = readEnum<mbehaviour>(j, MbehaviourCount, "band behaviour");
+}
+void read(const json& j, magaraKind& out) {
+  out = readEnum<magaraKind>(j, MagaraKindCount, "magara kind");
+}
+void read(const json& j, item& out) { out = readEnum<item>(j, ItemCount, "item"); }
+void read(const json& j, stair& out) { out = readEnum<stair>(j, StairCount, "stair"); }
+void read(const json& j, stone& out) { out = readEnum<stone>(j, StoneCount, "stone"); }
+void read(const json& j, scroll& out) { out = readEnum<scroll>(j, ScrollCount, "scroll"); }
+void read(const json& j, story& out) { out = readEnum<story>(j, StoryCount, "story object"); }
+void read(const json& j, potion& out) { out = readEnum<potion>(j, PotionCount, "potion"); }
+void read(const json& j, cloud& out) { out = readEnum<cloud>(j, CloudCount, "cloud"); }
+void read(const json& j, genFlavour& out) {
+  out = readEnum<genFlavour>(j, GenFlavourCount, "generation flavour");
+}
+void read(const json& j, specialEvent& out) {
+  out = readEnum<specialEvent>(j, SpecialEventCount, "special event");
+}
+void read(const json& j, wizardMode& out) {
+  out = readEnum<wizardMode>(j, WizardModeCount, "wizard mode");
+}
+void read(const json& j, logStyle& out) { out = readEnum<logStyle>(j, LogStyleCount, "log style"); }
+void read(const json& j, playerEventAction& out) {
+  out = readEnum<playerEventAction>(j, PlayerEventActionCount, "player event action");
+}
+void read(const json& j, posAction& out) {
+  out = readEnum<posAction>(j, PosActionCount, "position event action");
+}
+
+bool validCell(int64_t c) { return c >= 0 && c <= 0xFF && (c & ~ExploredBit) < CellKinds; }
+
+void read(const json& j, cell& out) {
+  const int64_t c = readInt(j, 0, 0xFF);
+  if (!validCell(c)) invalid(j, "invalid cell");
+  out = static_cast<cell>(c);
+}
+
+template <class T>
+requires requires(const json& j, T& v) { from_json(j, v); }
+void read(const json& j, T& out) { from_json(j, out); }
+
+template <class T>
+void read(const json& j, std::vector<T>& out) {
+  requireArray(j, "list");
+  std::vector<T> values;
+  values.reserve(j.size());
+  for (const json& e : j) {
+    T v{};
+    read(e, v);
+    values.push_back(std::move(v));
+  }
+  out = std::move(values);
+}
+
+template <class T, size_t N>
+void read(const json& j, std::array<T, N>& out) {
+  requireArray(j, "list");
+  if (j.size() != N) invalid(j, "list of " + std::to_string(N) + " expected");
+  std::array<T, N> values{};
+  for (size_t i = 0; i < N; ++i) read(j[i], values[i]);
+  out = values;
+}
+
+// A map whose keys are not texts: a list of [key, value] pairs.
+template <class K, class V, class Map>
+void readPairs(const json& j, Map& out) {
+  requireArray(j, "map");
+  Map m;
+  for (const json& e : j) {
+    if (!e.is_array() || e.size() != 2) invalid(e, "map entry: [key, value] expected");
+    K k{};
+    V v{};
+    read(e[0], k);
+    read(e[1], v);
+    m[k] = std::move(v);
+  }
+  out = std::move(m);
+}
+
+template <class K, class V>
+void read(const json& j, std::map<K, V>& out) {
+  readPairs<K, V>(j, out);
+}
+
+void read(const json& j, std::map<std::string, int32_t>& out) {
+  requireObject(j, "map");
+  std::map<std::string, int32_t> m;
+  for (const auto& [k, v] : j.items()) read(v, m[k]);
+  out = std::move(m);
+}
+
+template <class V>
+void read(const json& j, PointMap<V>& out) {
+  readPairs<Point, V>(j, out);
+}
+
+void read(const json& j, PointSet& out) {
+  requireArray(j, "set");
+  PointSet s;
+  for (const json& e : j) {
+    Point p;
+    read(e, p);
+    s.insert(p);
+  }
+  out = std::move(s);
+}
+
+void read(const json& j, std::set<int32_t>& out) {
+  requireArray(j, "set");
+  std::set<int32_t> s;
+  for (const json& e : j) {
+    int32_t v = 0;
+    read(e, v);
+    s.insert(v);
+  }
+  out = std::move(s);
+}
+
+template <class V>
+void read(const json& j, std::optional<PointMap<V>>& out) {
+  PointMap<V> m;
+  read(j, m);
+  out = std::move(m);
+}
+
+// Reads the field when present; a missing or null field keeps its value.
+template <class T>
+void field(const json& j, const char* name, T& out) {
+  if (const auto it = j.find(name); it != j.end() && !it->is_null()) read(*it, out);
+}
+
+std::vector<uint8_t> binaryOf(const json& j) {
+  if (!j.is_binary()) invalid(j, "not a byte string");
+  return j.get_binary();
+}
+
+// A library type with its own encoding, stored as a byte string.
+template <class T>
+void decodeField(const json& j, const char* name, T& out) {
+  const auto it = j.find(name);
+  if (it == j.end() || it->is_null()) return;
+  if (const tessera::Error err = out.Decode(binaryOf(*it)))
+    invalid(*it, name + (": " + err.Text()));
+}
+
+bool pointBefore(Point a, Point b) { return a.Y < b.Y || (a.Y == b.Y && a.X < b.X); }
+
+// Maps keyed by position are lists of [key, value] pairs, in row-major order of the keys so that
+// equal records encode to equal bytes.
+template <class V>
+json pointPairs(const PointMap<V>& m) {
+  std::vector<std::pair<Point, const V*>> entries;
+  entries.reserve(m.size());
+  for (const auto& [p, v] : m) entries.emplace_back(p, &v);
+  std::sort(entries.begin(), entries.end(),
+            [](const auto& a, const auto& b) { return pointBefore(a.first, b.first); });
+  json out = json::array();
+  for (const auto& [p, v] : entries) out.push_back(json::array({json(p), json(*v)}));
+  return out;
+}
+
+json pointList(const PointSet& s) {
+  std::vector<Point> points(s.begin(), s.end());
+  std::sort(points.begin(), points.end(), pointBefore);
+  return json(points);
+}
+
+json binary(std::vector<uint8_t> bytes) { return json::binary(std::move(bytes)); }
+
+json markupPairs(const tessera::ui::MarkupTable& table) {
+  json out = json::array();
+  for (const auto& [letter, style] : table) out.push_back(json::array({letter, json(style)}));
+  return out;
+}
+
+json styledText(const tessera::ui::StyledText& t) {
+  json j = {{"Text", t.Text()}, {"Style", t.Style()}};
+  if (t.Markups()) j["Markups"] = markupPairs(*t.Markups());
+  return j;
+}
+
+tessera::ui::StyledText readStyledText(const json& j) {
+  requireObject(j, "styled text");
+  std::string text;
+  tessera::Style style;
+  field(j, "Text", text);
+  field(j, "Style", style);
+  tessera::ui::StyledText t(std::move(text), style);
+  if (const auto it = j.find("Markups"); it != j.end() && !it->is_null()) {
+    std::map<int32_t, tessera::Style> table;
+    readPairs<int32_t, tessera::Style>(*it, table);
+    t = t.WithMarkups(tessera::ui::MarkupTable(table.begin(), table.end()));
+  }
+  return t;
+}
+
+void check(bool ok, const json& j, const std::string& what) {
+  if (!ok) invalid(j, what);
+}
+
+// What ties the records of a game together, so that no rule indexes outside them.
+void checkLinks(const json& j, const game& g) {
+  const auto monsters = static_cast<int32_t>(g.Monsters.size());
+  const bool level = g.Dungeon.Grid.Size() == Point{DungeonWidth, DungeonHeight};
+  for (int32_t i = 0; i < monsters; ++i) {
+    const monster& m = g.Monsters[static_cast<size_t>(i)];
+    check(m.Index == i, j, "monster index does not match its place");
+    check(m.Band >= 0 && m.Band < static_cast<int32_t>(g.Bands.size()), j, "monster band");
+    check(valid(m.P) || m.P == Point{-1, -1}, j, "monster position off the level");
+  }
+  check(
+      g.MonstersPosCache.empty() || g.MonstersPosCache.size() == static_cast<size_t>(DungeonNCells),
+      j, "monster position cache size");
+  for (int32_t v : g.MonstersPosCache) check(v >= 0 && v <= monsters, j, "monster position cache");
+  for (const auto& [p, i] : g.LastMonsterKnownAt) {
+    check(i >= 0 && i < monsters, j, "remembered monster index");
+  }
+  if (level) check(valid(g.Player.P), j, "player position off the level");
+}
+
+}  // namespace
+
+void to_json(json& j, const endTurnEvent&) { j = json::object(); }
+void from_json(const json&, endTurnEvent&) {}
+
+void to_json(json& j, const playerEvent& ev) { j = json{{"Action", ev.Action}}; }
+void from_json(const json& j, playerEvent& ev) {
+  requireObject(j, "playerEvent");
+  field(j, "Action", ev.Action);
+}
+
+void to_json(json& j, const statusEvent& ev) { j = json{{"Status", ev.Status}}; }
+void from_json(const json& j, statusEvent& ev) {
+  requireObject(j, "statusEvent");
+  field(j, "Status", ev.Status);
+}
+
+void to_json(json& j, const monsterTurnEvent& ev) { j = json{{"Index", ev.Index}}; }
+void from_json(const json& j, monsterTurnEvent& ev) {
+  requireObject(j, "monsterTurnEvent");
+  field(j, "Index", ev.Index);
+  check(ev.Index >= 0, j, "negative monster index");
+}
+
+void to_json(json& j, const monsterStatusEvent& ev) {
+  j = json{{"Index", ev.Index}, {"Status", ev.Status}};
+}
+void from_json(const json& j, monsterStatusEvent& ev) {
+  requireObject(j, "monsterStatusEvent");
+  field(j, "Index", ev.Index);
+  field(j, "Status", ev.Status);
+  check(ev.Index >= 0, j, "negative monster index");
+}
+
+void to_json(json& j, const posEvent& ev) {
+  j = json{{"P", ev.P}, {"Action", ev.Action}, {"Timer", ev.Timer}};
+}
+void from_json(const json& j, posEvent& ev) {
+  requireObject(j, "posEvent");
+  field(j, "P", ev.P);
+  field(j, "Action", ev.Action);
+  field(j, "Timer", ev.Timer);
+  check(valid(ev.P), j, "event position off the level");
+}
+
+void to_json(json& j, const magara& m) { j = json{{"Kind", m.Kind}, {"Charges", m.Charges}}; }
+void from_json(const json& j, magara& m) {
+  requireObject(j, "magara");
+  field(j, "Kind", m.Kind);
+  field(j, "Charges", m.Charges);
+}
+
+void to_json(json& j, const bandInfo& b) {
+  j = json{{"Path", b.Path}, {"I", b.I}, {"Kind", b.Kind}, {"Beh", b.Beh}};
+}
+void from_json(const json& j, bandInfo& b) {
+  requireObject(j, "bandInfo");
+  field(j, "Path", b.Path);
+  field(j, "I", b.I);
+  field(j, "Kind", b.Kind);
+  check(b.Kind >= 0 && b.Kind < MonsterBandCount, j, "invalid band kind");
+  field(j, "Beh", b.Beh);
+}
+
+void to_json(json& j, const monster& m) {
+  j = json{{"Kind", m.Kind},
+           {"Band", m.Band},
+           {"Index", m.Index},
+           {"Dir", m.Dir},
+           {"Attack", m.Attack},
+           {"Dead", m.Dead},
+           {"State", m.State},
+           {"Statuses", m.Statuses},
+           {"P", m.P},
+           {"LastKnownPos", m.LastKnownPos},
+           {"Target", m.Target},
+           {"Path", m.Path},
+           {"FireReady", m.FireReady},
+           {"Seen", m.Seen},
+           {"LOS", pointPairs(m.LOS)},
+           {"LastKnownState", m.LastKnownState},
+           {"Swapped", m.Swapped},
+           {"Watching", m.Watching},
+           {"Left", m.Left},
+           {"Search", m.Search},
+           {"Alerted", m.Alerted},
+           {"Waiting", m.Waiting}};
+}
+void from_json(const json& j, monster& m) {
+  requireObject(j, "monster");
+  field(j, "Kind", m.Kind);
+  field(j, "Band", m.Band);
+  field(j, "Index", m.Index);
+  field(j, "Dir", m.Dir);
+  field(j, "Attack", m.Attack);
+  field(j, "Dead", m.Dead);
+  field(j, "State", m.State);
+  field(j, "Statuses", m.Statuses);
+  field(j, "P", m.P);
+  field(j, "LastKnownPos", m.LastKnownPos);
+  field(j, "Target", m.Target);
+  field(j, "Path", m.Path);
+  field(j, "FireReady", m.FireReady);
+  field(j, "Seen", m.Seen);
+  field(j, "LOS", m.LOS);
+  field(j, "LastKnownState", m.LastKnownState);
+  field(j, "Swapped", m.Swapped);
+  field(j, "Watching", m.Watching);
+  field(j, "Left", m.Left);
+  field(j, "Search", m.Search);
+  field(j, "Alerted", m.Alerted);
+  field(j, "Waiting", m.Waiting);
+}
+
+void to_json(json& j, const logEntry& e) {
+  j = json{{"Text", e.Text},   {"MText", styledText(e.MText)},
+           {"Index", e.Index}, {"Tick", e.Tick},
+           {"Style", e.Style}, {"Dups", e.Dups}};
+}
+void from_json(const json& j, logEntry& e) {
+  requireObject(j, "logEntry");
+  field(j, "Text", e.Text);
+  if (const auto it = j.find("MText"); it != j.end() && !it->is_null()) {
+    e.MText = readStyledText(*it);
+  }
+  field(j, "Index", e.Index);
+  field(j, "Tick", e.Tick);
+  field(j, "Style", e.Style);
+  field(j, "Dups", e.Dups);
+}
+
+void to_json(json& j, const stats& s) {
+  j = json{{"Story", s.Story},
+           {"Killed", s.Killed},
+           {"KilledMons", s.KilledMons},
+           {"Moves", s.Moves},
+           {"Waits", s.Waits},
+           {"Jumps", s.Jumps},
+           {"WallJumps", s.WallJumps},
+           {"ReceivedHits", s.ReceivedHits},
+           {"Dodges", s.Dodges},
+           {"MagarasUsed", s.MagarasUsed},
+           {"DMagaraUses", s.DMagaraUses},
+           {"UsedStones", s.UsedStones},
+           {"UsedMagaras", s.UsedMagaras},
+           {"Damage", s.Damage},
+           {"DDamage", s.DDamage},
+           {"DExplPerc", s.DExplPerc},
+           {"DSleepingPerc", s.DSleepingPerc},
+           {"DKilledPerc", s.DKilledPerc},
+           {"Burns", s.Burns},
+           {"Digs", s.Digs},
+           {"Rest", s.Rest},
+           {"DRests", s.DRests},
+           {"Turns", s.Turns},
+           {"TWounded", s.TWounded},
+           {"TMWounded", s.TMWounded},
+           {"TMonsLOS", s.TMonsLOS},
+           {"NSpotted", s.NSpotted},
+           {"NUSpotted", s.NUSpotted},
+           {"DSpotted", s.DSpotted},
+           {"DUSpotted", s.DUSpotted},
+           {"DUSpottedPerc", s.DUSpottedPerc},
+           {"Achievements", s.Achievements},
+           {"AtNotablePos", pointList(s.AtNotablePos)},
+           {"HarmonicMagUse", s.HarmonicMagUse},
+           {"OricMagUse", s.OricMagUse},
+           {"FireUse", s.FireUse},
+           {"DestructionUse", s.DestructionUse},
+           {"OricTelUse", s.OricTelUse},
+           {"ClimbedTree", s.ClimbedTree},
+           {"TableHides", s.TableHides},
+           {"HoledWallsCrawled", s.HoledWallsCrawled},
+           {"DoorsOpened", s.DoorsOpened},
+           {"BarrelHides", s.BarrelHides},
+           {"Extinguishments", s.Extinguishments},
+           {"Lore", s.Lore},
+           {"Statuses", s.Statuses},
+           {"StolenBananas", s.StolenBananas},
+           {"TimesPushed", s.TimesPushed},
+           {"TimesBlinked", s.TimesBlinked},
+           {"TimesBlocked", s.TimesBlocked}};
+}
+void from_json(const json& j, stats& s) {
+  requireObject(j, "stats");
+  field(j, "Story", s.Story);
+  field(j, "Killed", s.Killed);
+  field(j, "KilledMons", s.KilledMons);
+  field(j, "Moves", s.Moves);
+  field(j, "Waits", s.Waits);
+  field(j, "Jumps", s.Jumps);
+  field(j, "WallJumps", s.WallJumps);
+  field(j, "ReceivedHits", s.ReceivedHits);
+  field(j, "Dodges", s.Dodges);
+  field(j, "MagarasUsed", s.MagarasUsed);
+  field(j, "DMagaraUses", s.DMagaraUses);
+  field(j, "UsedStones", s.UsedStones);
+  field(j, "UsedMagaras", s.UsedMagaras);
+  field(j, "Damage", s.Damage);
+  field(j, "DDamage", s.DDamage);
+  field(j, "DExplPerc", s.DExplPerc);
+  field(j, "DSleepingPerc", s.DSleepingPerc);
+  field(j, "DKilledPerc", s.DKilledPerc);
+  field(j, "Burns", s.Burns);
+  field(j, "Digs", s.Digs);
+  field(j, "Rest", s.Rest);
+  field(j, "DRests", s.DRests);
+  field(j, "Turns", s.Turns);
+  field(j, "TWounded", s.TWounded);
+  field(j, "TMWounded", s.TMWounded);
+  field(j, "TMonsLOS", s.TMonsLOS);
+  field(j, "NSpotted", s.NSpotted);
+  field(j, "NUSpotted", s.NUSpotted);
+  field(j, "DSpotted", s.DSpotted);
+  field(j, "DUSpotted", s.DUSpotted);
+  field(j, "DUSpottedPerc", s.DUSpottedPerc);
+  field(j, "Achievements", s.Achievements);
+  field(j, "AtNotablePos", s.AtNotablePos);
+  field(j, "HarmonicMagUse", s.HarmonicMagUse);
+  field(j, "OricMagUse", s.OricMagUse);
+  field(j, "FireUse", s.FireUse);
+  field(j, "DestructionUse", s.DestructionUse);
+  field(j, "OricTelUse", s.OricTelUse);
+  field(j, "ClimbedTree", s.ClimbedTree);
+  field(j, "TableHides", s.TableHides);
+  field(j, "HoledWallsCrawled", s.HoledWallsCrawled);
+  field(j, "DoorsOpened", s.DoorsOpened);
+  field(j, "BarrelHides", s.BarrelHides);
+  field(j, "Extinguishments", s.Extinguishments);
+  field(j, "Lore", s.Lore);
+  field(j, "Statuses", s.Statuses);
+  field(j, "StolenBananas", s.StolenBananas);
+  field(j, "TimesPushed", s.TimesPushed);
+  field(j, "TimesBlinked", s.TimesBlinked);
+  field(j, "TimesBlocked", s.TimesBlocked);
+}
+
+void to_json(json& j, const dungeon& d) { j = json{{"Grid", binary(d.Grid.Encode())}}; }
+void from_json(const json& j, dungeon& d) {
+  requireObject(j, "dungeon");
+  dungeon fresh;
+  decodeField(j, "Grid", fresh.Grid);
+  const Point size = fresh.Grid.Size();
+  check(size == Point{} || size == Point{DungeonWidth, DungeonHeight}, j, "level size");
+  bool cellsValid = true;
+  fresh.Grid.Range().Iter(
+      [&](Point p) { cellsValid = cellsValid && validCell(fresh.Grid.AtU(p)); });
+  check(cellsValid, j, "invalid cell");
+  d = std::move(fresh);
+}
+
+void to_json(json& j, const inventory& inv) {
+  j = json{{"Body", inv.Body}, {"Neck", inv.Neck}, {"Misc", inv.Misc}};
+}
+void from_json(const json& j, inventory& inv) {
+  requireObject(j, "inventory");
+  field(j, "Body", inv.Body);
+  field(j, "Neck", inv.Neck);
+  field(j, "Misc", inv.Misc);
+}
+
+void to_json(json& j, const player& p) {
+  j = json{{"HP", p.HP},
+           {"HPbonus", p.HPbonus},
+           {"MP", p.MP},
+           {"Bananas", p.Bananas},
+           {"Magaras", p.Magaras},
+           {"Dir", p.Dir},
+           {"Statuses", p.Statuses},
+           {"Expire", p.Expire},
+           {"P", p.P},
+           {"Target", p.Target},
+           {"LOS", pointPairs(p.LOS)},
+           {"FOV", binary(p.FOV.Encode())},
+           {"Inventory", p.Inventory}};
+}
+void from_json(const json& j, player& p) {
+  requireObject(j, "player");
+  field(j, "HP", p.HP);
+  field(j, "HPbonus", p.HPbonus);
+  field(j, "MP", p.MP);
+  field(j, "Bananas", p.Bananas);
+  field(j, "Magaras", p.Magaras);
+  // Four slots, and a fifth once Rudurad is rescued.
+  check(p.Magaras.size() <= 5, j, "too many magara slots");
+  field(j, "Dir", p.Dir);
+  field(j, "Statuses", p.Statuses);
+  field(j, "Expire", p.Expire);
+  field(j, "P", p.P);
+  field(j, "Target", p.Target);
+  field(j, "LOS", p.LOS);
+  decodeField(j, "FOV", p.FOV);
+  field(j, "Inventory", p.Inventory);
+}
+
+void to_json(json& j, const objects& o) {
+  j = json{{"Stairs", pointPairs(o.Stairs)},
+           {"Stones", pointPairs(o.Stones)},
+           {"Magaras", pointPairs(o.Magaras)},
+           {"Barrels", pointPairs(o.Barrels)},
+           {"Bananas", pointPairs(o.Bananas)},
+           {"Lights", pointPairs(o.Lights)},
+           {"Scrolls", pointPairs(o.Scrolls)},
+           {"Story", pointPairs(o.Story)},
+           {"Lore", pointPairs(o.Lore)},
+           {"Items", pointPairs(o.Items)},
+           {"FakeStairs", pointPairs(o.FakeStairs)},
+           {"Potions", pointPairs(o.Potions)}};
+}
+void from_json(const json& j, objects& o) {
+  requireObject(j, "objects");
+  field(j, "Stairs", o.Stairs);
+  field(j, "Stones", o.Stones);
+  field(j, "Magaras", o.Magaras);
+  field(j, "Barrels", o.Barrels);
+  field(j, "Bananas", o.Bananas);
+  field(j, "Lights", o.Lights);
+  field(j, "Scrolls", o.Scrolls);
+  field(j, "Story", o.Story);
+  field(j, "Lore", o.Lore);
+  field(j, "Items", o.Items);
+  field(j, "FakeStairs", o.FakeStairs);
+  field(j, "Potions", o.Potions);
+}
+
+void to_json(json& j, const places& pl) {
+  j = json{{"Rudurad", pl.Rudurad},
+           {"Monolith", pl.Monolith},
+           {"Zurezod", pl.Zurezod},
+           {"Artifact", pl.Artifact}};
+}
+void from_json(const json& j, places& pl) {
+  requireObject(j, "places");
+  field(j, "Rudurad", pl.Rudurad);
+  field(j, "Monolith", pl.Monolith);
+  field(j, "Zurezod", pl.Zurezod);
+  field(j, "Artifact", pl.Artifact);
+}
+
+void to_json(json& j, const startParams& sp) {
+  j = json{{"Lore", sp.Lore},
+           {"Blocked", sp.Blocked},
+           {"Special", sp.Special},
+           {"Event", sp.Event},
+           {"Windows", sp.Windows},
+           {"Trees", sp.Trees},
+           {"Holes", sp.Holes},
+           {"Stones", sp.Stones},
+           {"Tables", sp.Tables},
+           {"NoMagara", sp.NoMagara},
+           {"FakeStair", sp.FakeStair},
+           {"ExtraBanana", sp.ExtraBanana},
+           {"HealthPotion", sp.HealthPotion},
+           {"MappingStone", sp.MappingStone},
+           {"CrazyImp", sp.CrazyImp}};
+}
+void from_json(const json& j, startParams& sp) {
+  requireObject(j, "startParams");
+  field(j, "Lore", sp.Lore);
+  field(j, "Blocked", sp.Blocked);
+  field(j, "Special", sp.Special);
+  for (specialRoom s : sp.Special) check(s >= 0 && s < SpecialRoomCount, j, "special room");
+  field(j, "Event", sp.Event);
+  field(j, "Windows", sp.Windows);
+  field(j, "Trees", sp.Trees);
+  field(j, "Holes", sp.Holes);
+  field(j, "Stones", sp.Stones);
+  field(j, "Tables", sp.Tables);
+  field(j, "NoMagara", sp.NoMagara);
+  field(j, "FakeStair", sp.FakeStair);
+  field(j, "ExtraBanana", sp.ExtraBanana);
+  field(j, "HealthPotion", sp.HealthPotion);
+  field(j, "MappingStone", sp.MappingStone);
+  field(j, "CrazyImp", sp.CrazyImp);
+}
+
+void to_json(json& j, const game& g) {
+  j = json{{"Dungeon", g.Dungeon},
+           {"Player", g.Player},
+           {"Monsters", g.Monsters},
+           {"MonstersPosCache", g.MonstersPosCache},
+           {"Bands", g.Bands},
+           {"Events", binary(g.Events.Encode())},
+           {"Depth", g.Depth},
+           {"ExploredLevels", g.ExploredLevels},
+           {"DepthPlayerTurn", g.DepthPlayerTurn},
+           {"Turn", g.Turn}};
+  if (g.Highlight) j["Highlight"] = pointPairs(*g.Highlight);
+  j["Objects"] = g.Objects;
+  j["Clouds"] = pointPairs(g.Clouds);
+  j["MagicalBarriers"] = pointPairs(g.MagicalBarriers);
+  j["GeneratedLore"] = g.GeneratedLore;
+  j["GeneratedMagaras"] = g.GeneratedMagaras;
+  j["GeneratedCloaks"] = g.GeneratedCloaks;
+  j["GeneratedAmulets"] = g.GeneratedAmulets;
+  j["GenPlan"] = g.GenPlan;
+  j["TerrainKnowledge"] = pointPairs(g.TerrainKnowledge);
+  j["ExclusionsMap"] = pointPairs(g.ExclusionsMap);
+  j["Noise"] = pointPairs(g.Noise);
+  j["NoiseIllusion"] = pointPairs(g.NoiseIllusion);
+  j["LastMonsterKnownAt"] = pointPairs(g.LastMonsterKnownAt);
+  j["MonsterLOS"] = pointPairs(g.MonsterLOS);
+  if (g.MonsterTargLOS) j["MonsterTargLOS"] = pointPairs(*g.MonsterTargLOS);
+  j["LightFOV"] = binary(g.LightFOV.Encode());
+  j["Resting"] = g.Resting;
+  j["RestingTurns"] = g.RestingTurns;
+  j["Autoexploring"] = g.Autoexploring;
+  j["AutoexploreMapRebuild"] = g.AutoexploreMapRebuild;
+  j["AutoTarget"] = g.AutoTarget;
+  j["AutoDir"] = g.AutoDir;
+  j["AutoHalt"] = g.AutoHalt;
+  j["Log"] = g.Log;
+  j["LogIndex"] = g.LogIndex;
+  j["LogNextTick"] = g.LogNextTick;
+  j["InfoEntry"] = g.InfoEntry;
+  j["Stats"] = g.Stats;
+  j["Wizard"] = g.Wizard;
+  j["WizardMode"] = g.WizardMode;
+  j["Version"] = g.Version;
+  j["Places"] = g.Places;
+  j["Params"] = g.Params;
+  j["LiberatedRudurad"] = g.LiberatedRudurad;
+  j["LiberatedArtifact"] = g.LiberatedArtifact;
+  j["PR"] = binary(g.PR.Encode());
+  j["PRauto"] = binary(g.PRauto.Encode());
+}
+
+void from_json(const json& j, game& g) {
+  requireObject(j, "game");
+  field(j, "Dungeon", g.Dungeon);
+  field(j, "Player", g.Player);
+  field(j, "Monsters", g.Monsters);
+  field(j, "MonstersPosCache", g.MonstersPosCache);
+  field(j, "Bands", g.Bands);
+  decodeField(j, "Events", g.Events);
+  field(j, "Depth", g.Depth);
+  check(g.Depth >= -1 && g.Depth <= MaxDepth, j, "depth");
+  field(j, "ExploredLevels", g.ExploredLevels);
+  field(j, "DepthPlayerTurn", g.DepthPlayerTurn);
+  field(j, "Turn", g.Turn);
+  field(j, "Highlight", g.Highlight);
+  field(j, "Objects", g.Objects);
+  field(j, "Clouds", g.Clouds);
+  field(j, "MagicalBarriers", g.MagicalBarriers);
+  field(j, "GeneratedLore", g.GeneratedLore);
+  field(j, "GeneratedMagaras", g.GeneratedMagaras);
+  field(j, "GeneratedCloaks", g.GeneratedCloaks);
+  field(j, "GeneratedAmulets", g.GeneratedAmulets);
+  field(j, "GenPlan", g.GenPlan);
+  field(j, "TerrainKnowledge", g.TerrainKnowledge);
+  field(j, "ExclusionsMap", g.ExclusionsMap);
+  field(j, "Noise", g.Noise);
+  field(j, "NoiseIllusion", g.NoiseIllusion);
+  field(j, "LastMonsterKnownAt", g.LastMonsterKnownAt);
+  field(j, "MonsterLOS", g.MonsterLOS);
+  field(j, "MonsterTargLOS", g.MonsterTargLOS);
+  decodeField(j, "LightFOV", g.LightFOV);
+  field(j, "Resting", g.Resting);
+  field(j, "RestingTurns", g.RestingTurns);
+  field(j, "Autoexploring", g.Autoexploring);
+  field(j, "AutoexploreMapRebuild", g.AutoexploreMapRebuild);
+  field(j, "AutoTarget", g.AutoTarget);
+  field(j, "AutoDir", g.AutoDir);
+  field(j, "AutoHalt", g.AutoHalt);
+  field(j, "Log", g.Log);
+  field(j, "LogIndex", g.LogIndex);
+  field(j, "LogNextTick", g.LogNextTick);
+  field(j, "InfoEntry", g.InfoEntry);
+  field(j, "Stats", g.Stats);
+  field(j, "Wizard", g.Wizard);
+  field(j, "WizardMode", g.WizardMode);
+  field(j, "Version", g.Version);
+  field(j, "Places", g.Places);
+  field(j, "Params", g.Params);
+  field(j, "LiberatedRudurad", g.LiberatedRudurad);
+  field(j, "LiberatedArtifact", g.LiberatedArtifact);
+  decodeField(j, "PR", g.PR);
+  decodeField(j, "PRauto", g.PRauto);
+  checkLinks(j, g);
+}
+
+std::vector<uint8_t> EncodeGame(const game& g) { return json::to_cbor(json(g)); }
+
+tessera::Error DecodeGame(std::span<const uint8_t> bytes, game& g) {
+  // Far deeper than any game record nests, and shallow enough for the recursive reader.
+  constexpr int maxNesting = 32;
+  json j;
+  if (tessera::Error err = tessera::ParseCBOR(bytes, j, maxNesting)) {
+    return tessera::Error("game decoding: " + err.Text());
+  }
+  game fresh;
+  try {
+    from_json(j, fresh);
+  } catch (const json::exception& e) {
+    return tessera::Error(std::string("game decoding: ") + e.what());
+  }
+  g = std::move(fresh);
+  return {};
+}
+
+}  // namespace sundrelin
