@@ -85,7 +85,7 @@ std::vector<uint8_t> gzipRecords(const std::vector<std::vector<uint8_t>>& record
   return out.Bytes;
 }
 
-json frameRecord(int64_t time, json cells, json w = 80, json h = 24) {
+json frameRecord(int64_t time, std::vector<json> cells, json w = 80, json h = 24) {
   return {{"Time", time}, {"Cells", std::move(cells)}, {"Width", w}, {"Height", h}};
 }
 

@@ -9,7 +9,7 @@ cell kindOf(int k) { return static_cast<cell>(k); }
 
 TEST(DungeonTest, SettersKeepTheExploredMark) {
   dungeon d = NewDungeon();
-  EXPECT_EQ(d.Grid.Size(), tessera::Point(80, 21));
+  EXPECT_EQ(d.Grid.Size(), (tessera::Point{80, 21}));
   EXPECT_EQ(d.Cell({79, 20}), WallCell);
   d.SetExplored({3, 4});
   EXPECT_EQ(d.Cell({3, 4}), kindOf(ExploredBit | WallCell));

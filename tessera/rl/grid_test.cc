@@ -27,7 +27,7 @@ std::vector<Cell> cells(const Grid& gd) {
 
 TEST(RlGridTest, NewGridAndBounds) {
   Grid gd = NewGrid(3, 2);
-  EXPECT_EQ(gd.Size(), Point(3, 2));
+  EXPECT_EQ(gd.Size(), (Point{3, 2}));
   EXPECT_EQ(gd.Count(0), 6);
   gd.Set({-1, 0}, 7);
   gd.Set({3, 0}, 7);
@@ -45,7 +45,7 @@ TEST(RlGridTest, NewGridAndBounds) {
   EXPECT_EQ(none.Count(0), 0);
   none.Fill(1);
   EXPECT_EQ(none.At({0, 0}), 0);
-  EXPECT_EQ(none.Copy(gd), Point(0, 0));
+  EXPECT_EQ(none.Copy(gd), (Point{0, 0}));
 
   try {
     NewGrid(-1, 4);
@@ -100,21 +100,21 @@ TEST(RlGridTest, FillFuncMapAndIteratorWalkRowByRow) {
     return c * 10;
   });
   EXPECT_THAT(cells(view), ElementsAre(10, 20, 30, 40, 50, 60));
-  EXPECT_EQ(seen.front(), Point(0, 0));
-  EXPECT_EQ(seen.back(), Point(2, 1));
+  EXPECT_EQ(seen.front(), (Point{0, 0}));
+  EXPECT_EQ(seen.back(), (Point{2, 1}));
   EXPECT_EQ(gd.Count(0), 14);
 
   GridIterator it = view.Iterator();
   std::vector<Cell> walked;
   while (it.Next()) {
     walked.push_back(it.Cell());
-    if (it.P() == Point(1, 1)) it.SetCell(-5);
+    if (it.P() == Point{1, 1}) it.SetCell(-5);
   }
   EXPECT_THAT(walked, ElementsAre(10, 20, 30, 40, 50, 60));
   EXPECT_EQ(gd.At({2, 2}), -5);
   it.Reset();
   ASSERT_TRUE(it.Next());
-  EXPECT_EQ(it.P(), Point(0, 0));
+  EXPECT_EQ(it.P(), (Point{0, 0}));
   EXPECT_EQ(it.Cell(), 10);
 
   GridIterator none = gd.Slice(NewRange(2, 2, 2, 4)).Iterator();
@@ -153,21 +153,21 @@ TEST(RlGridTest, CopyMatchesASnapshot) {
   for (const int32_t w : {3, 9}) {
     Grid dst = NewGrid(12, 6);
     const Grid src = numbered(w, 4);
-    EXPECT_EQ(dst.Slice(NewRange(1, 1, 12, 6)).Copy(src), Point(w, 4));
+    EXPECT_EQ(dst.Slice(NewRange(1, 1, 12, 6)).Copy(src), (Point{w, 4}));
     EXPECT_EQ(dst.At({1, 1}), 0);
     EXPECT_EQ(dst.At({w, 4}), 300 + w - 1);
     EXPECT_EQ(dst.At({w + 1, 4}), 0);
     EXPECT_EQ(dst.Count(0), 72 - 4 * w + 1);
   }
   Grid small = NewGrid(2, 2);
-  EXPECT_EQ(small.Copy(NewGrid(0, 3)), Point(0, 0));
+  EXPECT_EQ(small.Copy(NewGrid(0, 3)), (Point{0, 0}));
 }
 
 TEST(RlGridTest, EncodingRoundTripsTheViewAndItsStorage) {
   const Grid view = numbered(6, 5).Slice(NewRange(1, 2, 4, 5));
   Grid back = NewGrid(1, 1);
   ASSERT_FALSE(back.Decode(view.Encode()));
-  EXPECT_EQ(back.Size(), Point(3, 3));
+  EXPECT_EQ(back.Size(), (Point{3, 3}));
   EXPECT_EQ(cells(back), cells(view));
   const json stored = json::from_cbor(view.Encode());
   EXPECT_EQ(stored["Ug"]["Width"], 6);
@@ -175,7 +175,7 @@ TEST(RlGridTest, EncodingRoundTripsTheViewAndItsStorage) {
 
   Grid none = NewGrid(2, 2);
   ASSERT_FALSE(none.Decode(Grid().Encode()));
-  EXPECT_EQ(none.Size(), Point(0, 0));
+  EXPECT_EQ(none.Size(), (Point{0, 0}));
   EXPECT_EQ(none.At({0, 0}), 0);
 }
 
@@ -209,7 +209,7 @@ TEST(RlGridTest, BadBytesLeaveTheGridUnchanged) {
   for (size_t i = 0; i < inputs.size(); ++i) {
     Grid gd = numbered(3, 3);
     EXPECT_TRUE(gd.Decode(inputs[i])) << "input " << i;
-    EXPECT_EQ(gd.Size(), Point(3, 3));
+    EXPECT_EQ(gd.Size(), (Point{3, 3}));
     EXPECT_EQ(gd.At({2, 2}), 202);
   }
 }

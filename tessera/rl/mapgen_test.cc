@@ -96,7 +96,7 @@ TEST(RandomWalkCaveTest, CountsOnlyNewCellsAndDrawsXThenY) {
   // 100 cells at 0.02 make 2: the one already dug and one more, the first drawn, with no walk.
   EXPECT_EQ(mg.RandomWalkCave(walker, groundCell, 0.02, 1), 1);
   const Point first{replay.IntN(20), replay.IntN(5)};
-  ASSERT_NE(first, Point(3, 3));
+  ASSERT_NE(first, (Point{3, 3}));
   EXPECT_EQ(mg.Grid.At(first), groundCell);
   EXPECT_EQ(rng.Uint64(), replay.Uint64());
 }
@@ -340,7 +340,7 @@ TEST(VaultTest, FailedParseKeepsTheVault) {
   for (const char* bad : {"ab\ncde", "ab\ncz"}) {
     EXPECT_TRUE(v.Parse(bad)) << bad;
     EXPECT_EQ(v.Content(), "ab\ncd") << bad;
-    EXPECT_EQ(v.Size(), Point(2, 2)) << bad;
+    EXPECT_EQ(v.Size(), (Point{2, 2})) << bad;
   }
 }
 

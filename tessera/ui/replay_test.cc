@@ -155,7 +155,7 @@ TEST(ReplayTest, StepsBackRestoreEarlierScreens) {
 TEST(ReplayTest, ALargerFrameGrowsTheGrid) {
   viewer v({numberedFrame(0, 0s), {at(1s), {{{'g', {}}, {90, 25}}}, 100, 30}});
   v.Run(v.Run(v.Send(MsgInit{})));
-  EXPECT_EQ(v.drawn.Size(), Point(100, 30));
+  EXPECT_EQ(v.drawn.Size(), (Point{100, 30}));
   EXPECT_EQ(v.drawn.At({90, 25}).Rune, 'g');
   EXPECT_EQ(v.Row(), "00#");
   v.Key("ArrowLeft");
@@ -219,18 +219,18 @@ TEST(ReplayTest, HelpPage) {
   EXPECT_THAT(page, HasSubstr("Help"));
   EXPECT_THAT(page, HasSubstr("Quit                           Escape or Q or q"));
   EXPECT_THAT(page, HasSubstr("Go 1 minute backward           ArrowDown or j"));
-  EXPECT_EQ(v.drawn.Size(), Point(80, 10));  // eight lines in a box
+  EXPECT_EQ(v.drawn.Size(), (Point{80, 10}));  // eight lines in a box
   v.Key("ArrowDown");                        // the pager's key
-  EXPECT_EQ(v.drawn.Size(), Point(80, 10));
+  EXPECT_EQ(v.drawn.Size(), (Point{80, 10}));
 
   EXPECT_FALSE(v.Key("x"));
-  EXPECT_EQ(v.drawn.Size(), Point(80, 24));
+  EXPECT_EQ(v.drawn.Size(), (Point{80, 24}));
   EXPECT_FALSE(v.Run(pending));  // still paused
   EXPECT_EQ(v.Row(), "00#");
 
   v.Key("?");
   EXPECT_FALSE(v.Key("q"));  // closes the help page, not the program
-  EXPECT_EQ(v.drawn.Size(), Point(80, 24));
+  EXPECT_EQ(v.drawn.Size(), (Point{80, 24}));
   EXPECT_EQ(v.Row(), "00#");
 }
 
