@@ -66,11 +66,34 @@ const actionTexts& textsOf(action a) {
   return ValidAction(a) ? texts[static_cast<size_t>(a)] : none;
 }
 
-keyTable bind(std::initializer_list<std::pair<std::initializer_list<const char*>, action>> rows) {
+using keyRows = std::initializer_list<std::pair<std::initializer_list<const char*>, action>>;
+
+keyTable bind(keyRows rows) {
   keyTable t;
   for (const auto& [keys, a] : rows) {
     for (const char* k : keys) t[k] = a;
   }
+  return t;
+}
+
+// The same keys move the player in normal mode and the cursor in examination.
+keyTable movementKeys() {
+  return bind({
+      {{"ArrowLeft", "h", "a", "4"}, ActionW},
+      {{"ArrowDown", "j", "s", "2"}, ActionS},
+      {{"ArrowUp", "k", "w", "8"}, ActionN},
+      {{"ArrowRight", "l", "d", "6"}, ActionE},
+      {{"H"}, ActionRunW},
+      {{"J"}, ActionRunS},
+      {{"K"}, ActionRunN},
+      {{"L"}, ActionRunE},
+  });
+}
+
+// A mode's table: its own rows, and the movement keys where the rows do not bind them.
+keyTable withMovement(keyRows rows) {
+  keyTable t = bind(rows);
+  t.merge(movementKeys());
   return t;
 }
 
@@ -91,15 +114,7 @@ std::string_view String(action a) {
 std::string_view targetingModeDescription(action a) { return textsOf(a).examination; }
 
 const keyTable& DefaultNormalModeKeys() {
-  static const keyTable table = bind({
-      {{"ArrowLeft", "h", "a", "4"}, ActionW},
-      {{"ArrowDown", "j", "s", "2"}, ActionS},
-      {{"ArrowUp", "k", "w", "8"}, ActionN},
-      {{"ArrowRight", "l", "d", "6"}, ActionE},
-      {{"H"}, ActionRunW},
-      {{"J"}, ActionRunS},
-      {{"K"}, ActionRunN},
-      {{"L"}, ActionRunE},
+  static const keyTable table = withMovement({
       {{".", "Enter", "5"}, ActionWait},
       {{"G"}, ActionGoToStairs},
       {{"o"}, ActionExplore},
@@ -125,15 +140,7 @@ const keyTable& DefaultNormalModeKeys() {
 }
 
 const keyTable& DefaultTargetModeKeys() {
-  static const keyTable table = bind({
-      {{"ArrowLeft", "h", "a", "4"}, ActionW},
-      {{"ArrowDown", "j", "s", "2"}, ActionS},
-      {{"ArrowUp", "k", "w", "8"}, ActionN},
-      {{"ArrowRight", "l", "d", "6"}, ActionE},
-      {{"H"}, ActionRunW},
-      {{"J"}, ActionRunS},
-      {{"K"}, ActionRunN},
-      {{"L"}, ActionRunE},
+  static const keyTable table = withMovement({
       {{">"}, ActionNextStairs},
       {{"-"}, ActionPreviousMonster},
       {{"+"}, ActionNextMonster},

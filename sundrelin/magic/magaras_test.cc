@@ -1,9 +1,11 @@
 #include "sundrelin/magic/magaras.h"
 
 #include <algorithm>
+#include <iterator>
 #include <set>
 #include <vector>
 
+#include "fmt/format.h"
 #include "gtest/gtest.h"
 
 namespace sundrelin {
@@ -17,23 +19,34 @@ TEST(MagarasTest, KindTable) {
     magaraClass cls;
     bool teleport;
     int32_t turns;
+    bool delayed;  // the description calls the turns a delay
   };
   const Case cases[] = {
-      {NoMagara, "empty slot", 0, NoMagaraClass, false, 0},
-      {BlinkMagara, "magara of blinking", 4, OricMagaraClass, true, 0},
-      {DigMagara, "magara of digging", 4, OricMagaraClass, false, 8},
-      {SwiftnessMagara, "magara of swiftness", 4, NoMagaraClass, false, 4},
-      {LevitationMagara, "magara of levitation", 6, OricMagaraClass, false, 18},
-      {FireMagara, "magara of fire", 6, FireMagaraClass, false, 0},
-      {ShadowsMagara, "magara of shadows", 5, HarmonicMagaraClass, false, 15},
-      {SwappingMagara, "magara of swapping", 4, OricMagaraClass, true, 0},
-      {LignificationMagara, "magara of lignification", 4, NoMagaraClass, false, 15},
-      {EnergyMagara, "magara of energy", 1, NoMagaraClass, false, 0},
-      {DisguiseMagara, "magara of disguise", 4, HarmonicMagaraClass, false, 9},
-      {DelayedNoiseMagara, "magara of delayed noise", 6, HarmonicMagaraClass, false, 13},
-      {DispersalMagara, "magara of dispersal", 5, OricMagaraClass, true, 0},
-      {DelayedOricExplosionMagara, "magara of oric explosion", 5, OricMagaraClass, false, 8},
+      {NoMagara, "empty slot", 0, NoMagaraClass, false, 0, false},
+      {BlinkMagara, "magara of blinking", 4, OricMagaraClass, true, 0, false},
+      {DigMagara, "magara of digging", 4, OricMagaraClass, false, 8, false},
+      {TeleportMagara, "magara of teleportation", 4, OricMagaraClass, true, 0, false},
+      {SwiftnessMagara, "magara of swiftness", 4, NoMagaraClass, false, 4, false},
+      {LevitationMagara, "magara of levitation", 6, OricMagaraClass, false, 18, false},
+      {FireMagara, "magara of fire", 6, FireMagaraClass, false, 0, false},
+      {FogMagara, "magara of fog", 6, HarmonicMagaraClass, false, 0, false},
+      {ShadowsMagara, "magara of shadows", 5, HarmonicMagaraClass, false, 15, false},
+      {NoiseMagara, "magara of noise", 6, HarmonicMagaraClass, false, 0, false},
+      {ConfusionMagara, "magara of confusion", 4, HarmonicMagaraClass, false, 12, false},
+      {SleepingMagara, "magara of sleeping", 4, HarmonicMagaraClass, false, 0, false},
+      {TeleportOtherMagara, "magara of teleport other", 4, OricMagaraClass, true, 0, false},
+      {SwappingMagara, "magara of swapping", 4, OricMagaraClass, true, 0, false},
+      {ParalysisMagara, "magara of paralysis", 5, HarmonicMagaraClass, false, 6, false},
+      {ObstructionMagara, "magara of obstruction", 5, OricMagaraClass, false, 15, false},
+      {LignificationMagara, "magara of lignification", 4, NoMagaraClass, false, 15, false},
+      {EnergyMagara, "magara of energy", 1, NoMagaraClass, false, 0, false},
+      {TransparencyMagara, "magara of transparency", 5, HarmonicMagaraClass, false, 15, false},
+      {DisguiseMagara, "magara of disguise", 4, HarmonicMagaraClass, false, 9, false},
+      {DelayedNoiseMagara, "magara of delayed noise", 6, HarmonicMagaraClass, false, 13, true},
+      {DispersalMagara, "magara of dispersal", 5, OricMagaraClass, true, 0, false},
+      {DelayedOricExplosionMagara, "magara of oric explosion", 5, OricMagaraClass, false, 8, true},
   };
+  ASSERT_EQ(std::size(cases), static_cast<size_t>(MagaraKindCount));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(String(c.kind), c.name);
@@ -41,11 +54,20 @@ TEST(MagarasTest, KindTable) {
     EXPECT_EQ(Class(c.kind), c.cls);
     EXPECT_EQ(IsTeleportMagic(c.kind), c.teleport);
     EXPECT_EQ(Duration(c.kind), c.turns);
+    EXPECT_FALSE(DescText(c.kind).empty());
+    const std::string lasts = c.turns == 0 ? ""
+                                           : fmt::format(" {} lasts for {} turns.",
+                                                         c.delayed ? "Delay" : "Effect", c.turns);
+    EXPECT_EQ((magara{c.kind, 2}).Desc(), fmt::format("The {} {}{}\n\nIt currently has 2 charges.",
+                                                      c.name, DescText(c.kind), lasts));
   }
-  EXPECT_EQ(String(static_cast<magaraKind>(23)), "");
-  EXPECT_EQ(DefaultCharges(static_cast<magaraKind>(-1)), 0);
-  for (int32_t k = 0; k < MagaraKindCount; ++k) {
-    EXPECT_FALSE(DescText(static_cast<magaraKind>(k)).empty()) << k;
+  for (const magaraKind outside : {static_cast<magaraKind>(-1), static_cast<magaraKind>(23)}) {
+    EXPECT_EQ(String(outside), "");
+    EXPECT_EQ(DefaultCharges(outside), 0);
+    EXPECT_EQ(Class(outside), NoMagaraClass);
+    EXPECT_FALSE(IsTeleportMagic(outside));
+    EXPECT_EQ(Duration(outside), 0);
+    EXPECT_EQ(DescText(outside), "");
   }
 }
 

@@ -13,6 +13,7 @@
 #include "sundrelin/perception/los.h"
 #include "sundrelin/persist/settings.h"
 #include "sundrelin/rules/game.h"
+#include "sundrelin/testing/testturns.h"
 #include "tessera/error.h"
 
 namespace sundrelin {
@@ -22,91 +23,6 @@ using tessera::Point;
 using testing::Contains;
 using testing::ElementsAre;
 using testing::Not;
-
-cell kindOf(char c) {
-  switch (c) {
-    case '#':
-      return WallCell;
-    case '"':
-      return FoliageCell;
-    case '+':
-      return DoorCell;
-    case 'B':
-      return BarrelCell;
-    case 'T':
-      return TableCell;
-    case '&':
-      return TreeCell;
-    case 'W':
-      return WindowCell;
-    case 'H':
-      return HoledWallCell;
-    case ':':
-      return ChasmCell;
-    case '~':
-      return WaterCell;
-    default:  // '.', '@' the player, 'g' a guard
-      return GroundCell;
-  }
-}
-
-// A level drawn in the top-left corner of a level of walls. Every cell is explored, so that sight
-// announces nothing, and the log starts empty.
-game levelOf(const std::vector<std::string>& rows) {
-  game g;
-  g.Dungeon = NewDungeon();
-  g.PR = tessera::paths::NewPathRange(LevelRange);
-  g.MonstersPosCache.assign(DungeonNCells, 0);
-  g.Depth = 1;
-  g.Player.HP = DefaultHealth;
-  int32_t y = 0;
-  for (const std::string& row : rows) {
-    for (int32_t x = 0; x < static_cast<int32_t>(row.size()); ++x) {
-      const Point p{x, y};
-      g.Dungeon.SetCell(p, kindOf(row[static_cast<size_t>(x)]));
-      if (row[static_cast<size_t>(x)] == '@') g.Player.P = p;
-      if (row[static_cast<size_t>(x)] == 'B') g.Objects.Barrels[p] = true;
-      if (row[static_cast<size_t>(x)] == 'g') {
-        monster m;
-        m.Index = static_cast<int32_t>(g.Monsters.size());
-        m.P = p;
-        m.State = Wandering;
-        g.Monsters.push_back(m);
-        g.MonstersPosCache[static_cast<size_t>(idx(p))] = m.Index + 1;
-      }
-    }
-    ++y;
-  }
-  for (int32_t i = 0; i < DungeonNCells; ++i) {
-    g.Dungeon.SetExplored({i % DungeonWidth, i / DungeonWidth});
-  }
-  g.Player.FOV = tessera::rl::NewFOV(visionRange(g.Player.P, VisionRadius));
-  ComputeLOS(g);
-  g.Log.clear();
-  g.LogIndex = 0;
-  return g;
-}
-
-// Open ground everywhere, the player in the middle.
-game openLevel() {
-  std::vector<std::string> rows(DungeonHeight, std::string(DungeonWidth, '.'));
-  rows[10][40] = '@';
-  return levelOf(rows);
-}
-
-std::vector<std::string> texts(const game& g) {
-  std::vector<std::string> out;
-  for (const logEntry& e : g.Log) out.push_back(e.Text);
-  return out;
-}
-
-// The queue's entries in order, read from a copy.
-std::vector<std::pair<event, int>> queued(const game& g) {
-  tessera::rl::EventQueue<event> q = g.Events;
-  std::vector<std::pair<event, int>> out;
-  while (!q.Empty()) out.push_back(q.PopR());
-  return out;
-}
 
 cell kindAt(const game& g, Point p) { return terrain(g.Dungeon.Cell(p)); }
 
@@ -120,14 +36,14 @@ struct statusEndCase {
 class StatusEndTest : public testing::TestWithParam<statusEndCase> {};
 
 TEST_P(StatusEndTest, AStatusOfOneTurnEndsBeforeThePlayersNextTurn) {
-  game g = levelOf({"@."});
+  game g = exploredLevel({"@."});
   g.Turn = 10;
   g.Player.Statuses[GetParam().s] = 1;
   PushEventD(g, statusEvent{GetParam().s}, 1);
   EndTurn(g);
   EXPECT_EQ(g.Turn, 11);
   EXPECT_EQ(g.Player.Statuses[GetParam().s], 0);
-  EXPECT_THAT(texts(g), ElementsAre(GetParam().message));
+  EXPECT_THAT(logTexts(g), ElementsAre(GetParam().message));
   EXPECT_EQ(g.Log[0].Style, logStatus);
   EXPECT_TRUE(g.Events.Empty());
 }
@@ -148,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
                     statusEndCase{StatusDispersal, "You are no longer unstable."}));
 
 TEST(EventsTest, AStatusRunsDownOneTurnAtATime) {
-  game g = levelOf({"@."});
+  game g = exploredLevel({"@."});
   g.Player.Statuses[StatusLignification] = 3;
   g.Player.HPbonus = 5;
   PushEventD(g, statusEvent{StatusLignification}, 1);
@@ -166,7 +82,7 @@ TEST(EventsTest, AStatusRunsDownOneTurnAtATime) {
 }
 
 TEST(EventsTest, EventsDueLaterWaitForTheirTurn) {
-  game g = levelOf({"@."});
+  game g = exploredLevel({"@."});
   PushEventD(g, posEvent{.P = {1, 0}, .Action = CloudEnd}, 2);
   g.Clouds[{1, 0}] = CloudFog;
   EndTurn(g);
@@ -178,7 +94,7 @@ TEST(EventsTest, EventsDueLaterWaitForTheirTurn) {
 }
 
 TEST(EventsTest, TheTurnLoopStopsWhenThePlayerDies) {
-  game g = levelOf({"@."});
+  game g = exploredLevel({"@."});
   g.Player.HP = 0;
   g.Clouds[{1, 0}] = CloudFog;
   PushEventD(g, posEvent{.P = {1, 0}, .Action = CloudEnd}, 1);
@@ -190,7 +106,7 @@ TEST(EventsTest, TheTurnLoopStopsWhenThePlayerDies) {
 // Monster statuses.
 
 TEST(EventsTest, AMonsterStatusEndsWithAMessageWhenSeen) {
-  game g = levelOf({"@.g", "###", "..g"});
+  game g = exploredLevel({"@.g", "###", "..g"});
   for (monster& m : g.Monsters) m.Statuses[MonsParalysed] = 2;
   ASSERT_TRUE(Sees(g.Player, g.Monsters[0].P));
   ASSERT_FALSE(Sees(g.Player, g.Monsters[1].P));
@@ -202,12 +118,12 @@ TEST(EventsTest, AMonsterStatusEndsWithAMessageWhenSeen) {
   EndTurn(g);
   EXPECT_EQ(g.Monsters[0].Statuses[MonsParalysed], 0);
   EXPECT_EQ(g.Monsters[1].Statuses[MonsParalysed], 0);
-  EXPECT_THAT(texts(g), ElementsAre("The guard is no longer paralysed."));
+  EXPECT_THAT(logTexts(g), ElementsAre("The guard is no longer paralysed."));
   EXPECT_TRUE(g.Events.Empty());
 }
 
 TEST(EventsTest, ADeadMonstersEventsEndSilently) {
-  game g = levelOf({"@.g"});
+  game g = exploredLevel({"@.g"});
   g.Monsters[0].Dead = true;
   g.Monsters[0].Statuses[MonsConfused] = 1;
   PushEventD(g, monsterStatusEvent{0, MonsConfused}, 1);
@@ -228,7 +144,7 @@ struct burnCase {
 class BurnTest : public testing::TestWithParam<burnCase> {};
 
 TEST_P(BurnTest, FlammableTerrainBurnsIntoGround) {
-  game g = levelOf({std::string("@.") + GetParam().kind});
+  game g = exploredLevel({std::string("@.") + GetParam().kind});
   const Point p{2, 0};
   Burn(g, p);
   EXPECT_EQ(kindAt(g, p), GroundCell);
@@ -236,10 +152,10 @@ TEST_P(BurnTest, FlammableTerrainBurnsIntoGround) {
   EXPECT_EQ(g.Stats.Burns, 1);
   EXPECT_FALSE(g.Objects.Barrels.contains(p));
   EXPECT_TRUE(explored(g.Dungeon.Cell(p)));
-  EXPECT_EQ(texts(g), GetParam().message.empty() ? std::vector<std::string>{}
-                                                 : std::vector<std::string>{GetParam().message});
-  EXPECT_THAT(queued(g), ElementsAre(std::pair<event, int>{
-                             posEvent{.P = p, .Action = FireProgression}, g.Turn + 1}));
+  EXPECT_EQ(logTexts(g), GetParam().message.empty() ? std::vector<std::string>{}
+                                                    : std::vector<std::string>{GetParam().message});
+  EXPECT_THAT(queuedEvents(g), ElementsAre(std::pair<event, int>{
+                                   posEvent{.P = p, .Action = FireProgression}, g.Turn + 1}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, BurnTest,
@@ -250,7 +166,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, BurnTest,
                                          burnCase{'"', ""}));
 
 TEST(EventsTest, BurnLeavesAloneWhatCannotBurnAndWhatHasACloud) {
-  game g = levelOf({"@.#\"~"});
+  game g = exploredLevel({"@.#\"~"});
   g.Clouds[{3, 0}] = CloudFog;
   for (Point p : {Point{1, 0}, Point{2, 0}, Point{3, 0}, Point{4, 0}}) Burn(g, p);
   EXPECT_EQ(kindAt(g, {3, 0}), FoliageCell);
@@ -261,7 +177,7 @@ TEST(EventsTest, BurnLeavesAloneWhatCannotBurnAndWhatHasACloud) {
 }
 
 TEST(EventsTest, AnUnseenFireIsRememberedAsTheOldTerrain) {
-  game g = levelOf({"@.#\""});
+  game g = exploredLevel({"@.#\""});
   ASSERT_FALSE(Sees(g.Player, {3, 0}));
   Burn(g, {3, 0});
   EXPECT_EQ(g.TerrainKnowledge.at({3, 0}), FoliageCell);
@@ -271,7 +187,7 @@ TEST(EventsTest, AnUnseenFireIsRememberedAsTheOldTerrain) {
 TEST(EventsTest, FireSpreadsThroughFoliageOnlyAndBurnsOutIntoNightFog) {
   for (uint64_t seed = 1; seed <= 5; ++seed) {
     ProcessRand().Seed(seed);
-    game g = levelOf({
+    game g = exploredLevel({
         "#########",
         "#\"\"\"\"\"..#",
         "#\"\"\"\"\"..#",
@@ -309,7 +225,7 @@ TEST(EventsTest, FireSpreadsThroughFoliageOnlyAndBurnsOutIntoNightFog) {
 }
 
 TEST(EventsTest, AFireWhoseCloudWasRemovedDoesNothing) {
-  game g = levelOf({"\"\"\"", "...", "..@"});
+  game g = exploredLevel({"\"\"\"", "...", "..@"});
   Burn(g, {1, 0});
   g.Clouds.erase({1, 0});
   EndTurn(g);
@@ -322,7 +238,7 @@ TEST(EventsTest, AFireWhoseCloudWasRemovedDoesNothing) {
 // Night fog.
 
 TEST(EventsTest, NightFogSkipsCloudsAndLastsFifteenTurns) {
-  game g = levelOf({
+  game g = exploredLevel({
       "#.#",
       ".@.",
       "#.#",
@@ -334,7 +250,7 @@ TEST(EventsTest, NightFogSkipsCloudsAndLastsFifteenTurns) {
   EXPECT_EQ(g.Clouds.at({1, 0}), CloudFog);
   for (Point p : {Point{1, 1}, Point{2, 1}, Point{1, 2}}) EXPECT_EQ(g.Clouds.at(p), CloudNight);
   EXPECT_EQ(g.Player.Statuses[StatusConfusion], 5);
-  EXPECT_THAT(texts(g), ElementsAre("The clouds of night confuse you."));
+  EXPECT_THAT(logTexts(g), ElementsAre("The clouds of night confuse you."));
   g.Clouds.erase({0, 1});
   g.Clouds.erase({1, 0});
   for (int turn = 1; turn <= 15; ++turn) {
@@ -345,7 +261,7 @@ TEST(EventsTest, NightFogSkipsCloudsAndLastsFifteenTurns) {
   EXPECT_TRUE(g.Clouds.empty());
   // Confused at turns 0, 6 and 11, each time once the last confusion has run out: the fog that
   // confuses again at turn 6 is queued behind the new confusion's countdown from then on.
-  EXPECT_THAT(texts(g),
+  EXPECT_THAT(logTexts(g),
               ElementsAre("The clouds of night confuse you.", "You no longer feel confused.",
                           "The clouds of night confuse you.", "You no longer feel confused.",
                           "The clouds of night confuse you.", "You no longer feel confused."));
@@ -353,12 +269,12 @@ TEST(EventsTest, NightFogSkipsCloudsAndLastsFifteenTurns) {
 }
 
 TEST(EventsTest, NightFogPutsAWanderingMonsterToSleep) {
-  game g = levelOf({"@.g"});
+  game g = exploredLevel({"@.g"});
   g.Monsters[0].Dir = {1, 0};
   MakeCreatureSleep(g, {2, 0});
   EXPECT_EQ(g.Monsters[0].State, Resting);
   EXPECT_EQ(g.Monsters[0].Dir, (Point{0, 0}));
-  EXPECT_THAT(texts(g), ElementsAre("The guard falls asleep."));
+  EXPECT_THAT(logTexts(g), ElementsAre("The guard falls asleep."));
   MakeCreatureSleep(g, {1, 0});  // nobody there
   EXPECT_EQ(g.Log.size(), 1u);
 }
@@ -367,7 +283,7 @@ TEST(EventsTest, NightFogPutsAWanderingMonsterToSleep) {
 
 TEST(EventsTest, FogCoversWhatAllowsItAroundWallsUntilItsEnd) {
   ProcessRand().Seed(3);
-  game g = levelOf({
+  game g = exploredLevel({
       "@.#..",
       "..W..",
       "..#..",
@@ -382,7 +298,7 @@ TEST(EventsTest, FogCoversWhatAllowsItAroundWallsUntilItsEnd) {
   // Fog passes the window without lying on it.
   EXPECT_THAT(fog, testing::UnorderedElementsAre(Point{0, 0}, Point{1, 0}, Point{1, 1}, Point{0, 2},
                                                  Point{1, 2}, Point{3, 1}));
-  for (const auto& [ev, rank] : queued(g)) {
+  for (const auto& [ev, rank] : queuedEvents(g)) {
     EXPECT_EQ(std::get<posEvent>(ev).Action, CloudEnd);
     EXPECT_GE(rank, 15);
     EXPECT_LE(rank, 21);
@@ -397,7 +313,7 @@ TEST(EventsTest, FogCoversWhatAllowsItAroundWallsUntilItsEnd) {
 
 TEST(EventsTest, ABarrierReplacesTheTerrainUntilItsEnd) {
   ProcessRand().Seed(4);
-  game g = levelOf({"@.\"#"});
+  game g = exploredLevel({"@.\"#"});
   g.Clouds[{2, 0}] = CloudFog;
   MagicalBarrierAt(g, {2, 0});
   MagicalBarrierAt(g, {2, 0});  // already a barrier
@@ -407,7 +323,7 @@ TEST(EventsTest, ABarrierReplacesTheTerrainUntilItsEnd) {
   EXPECT_TRUE(explored(g.Dungeon.Cell({2, 0})));
   EXPECT_EQ(g.MagicalBarriers.at({2, 0}), FoliageCell);
   EXPECT_FALSE(g.Clouds.contains({2, 0}));
-  const auto q = queued(g);
+  const auto q = queuedEvents(g);
   ASSERT_EQ(q.size(), 1u);
   EXPECT_EQ(std::get<posEvent>(q[0].first), (posEvent{.P = {2, 0}, .Action = ObstructionEnd}));
   EXPECT_GE(q[0].second, 15);
@@ -431,7 +347,7 @@ class BarrierEndTest : public testing::TestWithParam<barrierEndCase> {};
 TEST_P(BarrierEndTest, WhatThePlayerRemembers) {
   const barrierEndCase& c = GetParam();
   // The barrier's cell is seen through the opening, or hidden behind the wall.
-  game g = levelOf({c.seen ? "@.." : "@#."});
+  game g = exploredLevel({c.seen ? "@.." : "@#."});
   const Point p{2, 0};
   CreateMagicalBarrierAt(g, p);
   ComputeLOS(g);
@@ -469,10 +385,10 @@ TEST(EventsTest, AnUnstableLevelRaisesBarriersOnFreeCells) {
     ASSERT_EQ(barriers.size(), 1u);
     EXPECT_NE(barriers[0], g.Player.P);
     EXPECT_EQ(
-        texts(g) == std::vector<std::string>{"You see an oric barrier appear out of thin air."},
+        logTexts(g) == std::vector<std::string>{"You see an oric barrier appear out of thin air."},
         Sees(g.Player, barriers[0]));
     int next = 0;
-    for (const auto& [ev, rank] : queued(g)) {
+    for (const auto& [ev, rank] : queuedEvents(g)) {
       if (std::get<posEvent>(ev).Action != ObstructionProgression) continue;
       ++next;
       EXPECT_GE(rank, 18);
@@ -483,7 +399,7 @@ TEST(EventsTest, AnUnstableLevelRaisesBarriersOnFreeCells) {
 }
 
 TEST(EventsTest, FreePassableCellStopsTheProgramWhenThereIsNone) {
-  game g = levelOf({"@g~:"});
+  game g = exploredLevel({"@g~:"});
   EXPECT_THROW(FreePassableCell(g), tessera::PanicError);
 }
 
@@ -493,7 +409,7 @@ TEST(EventsTest, AMistLevelLaysFogOnFreeCells) {
   Handle(g, posEvent{.P = {}, .Action = MistProgression});
   EXPECT_GE(g.Clouds.size(), 3u);
   int mist = 0;
-  for (const auto& [ev, rank] : queued(g)) {
+  for (const auto& [ev, rank] : queuedEvents(g)) {
     if (std::get<posEvent>(ev).Action != MistProgression) continue;
     ++mist;
     EXPECT_GE(rank, 12);
@@ -509,14 +425,14 @@ TEST(EventsTest, AnEarthquakeBreaksOnlyNearWallsBesideOpenGround) {
   for (uint64_t seed = 1; seed <= 4; ++seed) {
     ProcessRand().Seed(seed);
     // Rows 0-9 are rock; the rest is open ground.
-    game g = levelOf({});
+    game g = exploredLevel({});
     for (int32_t y = 10; y < DungeonHeight; ++y) {
       for (int32_t x = 0; x < DungeonWidth; ++x) g.Dungeon.SetCell({x, y}, GroundCell);
     }
     g.Player.P = {0, 20};
     ComputeLOS(g);
     Handle(g, posEvent{.P = center, .Action = Earthquake});
-    EXPECT_THAT(texts(g),
+    EXPECT_THAT(logTexts(g),
                 testing::IsSupersetOf({"The earth suddenly shakes with force!", "Craack!"}));
     EXPECT_EQ(g.Log[0].Style, logSpecial);
     EXPECT_THAT(g.Stats.Story, ElementsAre(testing::EndsWith("| Special event: earthquake!")));
@@ -548,7 +464,7 @@ class DelayTest : public testing::TestWithParam<delayCase> {};
 
 TEST_P(DelayTest, CountsDownInTheDelayStatusThenGoesOff) {
   // Out of the player's sight, where the illusion of the noise stays shown.
-  game g = levelOf({"@.#............."});
+  game g = exploredLevel({"@.#............."});
   const Point p{15, 0};
   PushEventD(g, posEvent{.P = p, .Action = GetParam().action, .Timer = 3}, 1);
   EndTurn(g);
@@ -569,7 +485,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, DelayTest,
                                                    {"Crack!", "Crash!", "Crunch!", "Creak!"}}));
 
 TEST(EventsTest, AnOricExplosionBlastsWallsWithinSevenSteps) {
-  game g = levelOf({});
+  game g = exploredLevel({});
   for (int32_t x = 0; x < 20; ++x) g.Dungeon.SetCell({x, 10}, GroundCell);
   g.Dungeon.SetCell({5, 9}, WindowCell);
   g.Dungeon.SetCell({6, 9}, HoledWallCell);
@@ -599,7 +515,7 @@ TEST(EventsTest, AnOricExplosionBlastsWallsWithinSevenSteps) {
 // A new level.
 
 TEST(EventsTest, CleanEventsKeepsPlayerStatusesAndRunsWhatIsDueNow) {
-  game g = levelOf({"@."});
+  game g = exploredLevel({"@."});
   g.Turn = 20;
   g.Player.Statuses[StatusExhaustion] = 1;
   g.Player.Statuses[StatusSwiftness] = 5;
@@ -612,22 +528,23 @@ TEST(EventsTest, CleanEventsKeepsPlayerStatusesAndRunsWhatIsDueNow) {
   CleanEvents(g);
   EXPECT_EQ(g.Turn, 21);
   EXPECT_EQ(g.Player.Statuses[StatusExhaustion], 0);
-  EXPECT_THAT(texts(g), ElementsAre("You no longer feel exhausted."));
-  EXPECT_THAT(queued(g), ElementsAre(std::pair<event, int>{statusEvent{StatusSwiftness}, 21}));
+  EXPECT_THAT(logTexts(g), ElementsAre("You no longer feel exhausted."));
+  EXPECT_THAT(queuedEvents(g),
+              ElementsAre(std::pair<event, int>{statusEvent{StatusSwiftness}, 21}));
 }
 
 // A level that begins inside EndTurn, when the player falls as levitation runs out.
 TEST(EventsTest, CleanEventsKeepsThePlayersTurnThatIsDue) {
-  game g = levelOf({"@."});
+  game g = exploredLevel({"@."});
   g.Turn = 5;
   PushEvent(g, endTurnEvent{}, 5);
   PushEvent(g, statusEvent{StatusSwiftness}, 5);
   g.Player.Statuses[StatusSwiftness] = 2;
   CleanEvents(g);
   PushEvent(g, monsterTurnEvent{0}, g.Turn);
-  EXPECT_THAT(queued(g), ElementsAre(std::pair<event, int>{endTurnEvent{}, 6},
-                                     std::pair<event, int>{statusEvent{StatusSwiftness}, 6},
-                                     std::pair<event, int>{monsterTurnEvent{0}, 6}));
+  EXPECT_THAT(queuedEvents(g), ElementsAre(std::pair<event, int>{endTurnEvent{}, 6},
+                                           std::pair<event, int>{statusEvent{StatusSwiftness}, 6},
+                                           std::pair<event, int>{monsterTurnEvent{0}, 6}));
 }
 
 }  // namespace

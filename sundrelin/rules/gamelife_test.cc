@@ -11,6 +11,7 @@
 #include "sundrelin/rules/events.h"
 #include "sundrelin/rules/game.h"
 #include "sundrelin/testing/testhome.h"
+#include "sundrelin/testing/testturns.h"
 
 namespace sundrelin {
 namespace {
@@ -21,24 +22,10 @@ using testing::ElementsAre;
 using testing::EndsWith;
 using testing::Not;
 
-std::vector<std::string> texts(const game& g) {
-  std::vector<std::string> out;
-  for (const logEntry& e : g.Log) out.push_back(e.Text);
-  return out;
-}
-
-// The entries of the queue, in order, read from a copy.
-std::vector<std::pair<event, int>> queued(const game& g) {
-  tessera::rl::EventQueue<event> q = g.Events;
-  std::vector<std::pair<event, int>> out;
-  while (!q.Empty()) out.push_back(q.PopR());
-  return out;
-}
-
 // The monster indexes of the queued monster turns, at rank turn only.
 std::vector<int32_t> monsterTurns(const game& g, int turn) {
   std::vector<int32_t> out;
-  for (const auto& [ev, rank] : queued(g)) {
+  for (const auto& [ev, rank] : queuedEvents(g)) {
     if (const auto* m = std::get_if<monsterTurnEvent>(&ev)) {
       EXPECT_EQ(rank, turn);
       out.push_back(m->Index);
@@ -81,7 +68,7 @@ TEST(GameLifeTest, ANewGameStartsAtDepthOne) {
   std::vector<int32_t> turns = monsterTurns(g, 0);
   std::sort(turns.begin(), turns.end());
   EXPECT_EQ(turns, allMonsters(g));
-  EXPECT_EQ(queued(g).size(), turns.size());
+  EXPECT_EQ(queuedEvents(g).size(), turns.size());
 }
 
 TEST(GameLifeTest, DescendingKeepsPlayerStatusesAndStartsTheNextLevelOneTurnLater) {
@@ -99,12 +86,12 @@ TEST(GameLifeTest, DescendingKeepsPlayerStatusesAndStartsTheNextLevelOneTurnLate
   EXPECT_EQ(g.DepthPlayerTurn, 0);
   EXPECT_EQ(g.Turn, 31);
   EXPECT_EQ(g.Player.Statuses[StatusDelay], 0);
-  EXPECT_THAT(texts(g), Contains("You descend deeper in the dungeon."));
+  EXPECT_THAT(logTexts(g), Contains("You descend deeper in the dungeon."));
   EXPECT_THAT(g.Stats.Story, Contains("Depth  1|Turn    30| Descended stairs"));
   std::vector<int32_t> turns = monsterTurns(g, 31);
   std::sort(turns.begin(), turns.end());
   EXPECT_EQ(turns, allMonsters(g));
-  const auto q = queued(g);
+  const auto q = queuedEvents(g);
   EXPECT_THAT(q, Contains(std::pair<event, int>{statusEvent{StatusSwiftness}, 31}));
   EXPECT_EQ(q.size(), turns.size() + 1) << "the delayed noise was dropped";
 }
@@ -128,8 +115,8 @@ TEST(GameLifeTest, LevitationEndingOverAChasmFallsToTheNextLevelAndEndsTheTurn) 
   EndTurn(g);
   EXPECT_EQ(g.Depth, 2);
   EXPECT_EQ(g.Turn, turn + 2);
-  EXPECT_THAT(texts(g), testing::IsSupersetOf(
-                            {"You no longer levitate.", "You fall into the abyss. It hurts!"}));
+  EXPECT_THAT(logTexts(g), testing::IsSupersetOf(
+                               {"You no longer levitate.", "You fall into the abyss. It hurts!"}));
   std::vector<int32_t> turns = monsterTurns(g, g.Turn);
   std::sort(turns.begin(), turns.end());
   EXPECT_EQ(turns, allMonsters(g)) << "the new level's monsters act after the player";
@@ -154,7 +141,7 @@ TEST_P(SpecialEventTest, ALevelsEventIsAnnouncedAndScheduled) {
   Descend(g, false, 5);
   const logEntry* msg = entry(g, c.message);
   if (c.message.empty()) {
-    EXPECT_THAT(texts(g), Not(Contains(testing::HasSubstr("level."))));
+    EXPECT_THAT(logTexts(g), Not(Contains(testing::HasSubstr("level."))));
   } else {
     ASSERT_NE(msg, nullptr);
     EXPECT_EQ(msg->Style, logSpecial);
@@ -167,7 +154,7 @@ TEST_P(SpecialEventTest, ALevelsEventIsAnnouncedAndScheduled) {
     EXPECT_THAT(g.Stats.Story, Contains(EndsWith("| " + c.story)));
   }
   size_t n = 0;
-  for (const auto& [ev, rank] : queued(g)) {
+  for (const auto& [ev, rank] : queuedEvents(g)) {
     const auto* pe = std::get_if<posEvent>(&ev);
     if (!pe) continue;
     ++n;
@@ -237,7 +224,8 @@ TEST_P(DiedTest, DeathEndsTheGameOutsideWizardMode) {
   EXPECT_EQ(Died(g), c.died);
   EXPECT_EQ(g.Player.HP, c.hpAfter);
   const bool revived = c.wizard && c.hp < 1;
-  EXPECT_EQ(texts(g), revived ? std::vector<std::string>{"You died."} : std::vector<std::string>{});
+  EXPECT_EQ(logTexts(g),
+            revived ? std::vector<std::string>{"You died."} : std::vector<std::string>{});
   EXPECT_EQ(g.Stats.Story.size(), revived ? 1u : 0u);
   if (revived) {
     EXPECT_EQ(g.Log[0].Style, logSpecial);
@@ -257,7 +245,7 @@ TEST(GameLifeTest, WizardModeIsAnnounced) {
   game g;
   EnterWizardMode(g);
   EXPECT_TRUE(g.Wizard);
-  EXPECT_THAT(texts(g), ElementsAre("Wizard mode activated: winner status disabled."));
+  EXPECT_THAT(logTexts(g), ElementsAre("Wizard mode activated: winner status disabled."));
   EXPECT_EQ(g.Log[0].Style, logSpecial);
   EXPECT_THAT(g.Stats.Story, ElementsAre(EndsWith("| Entered wizard mode.")));
 }
@@ -276,7 +264,7 @@ TEST(GameLifeTest, ARestRestoresHealthAndMagicInFull) {
   EXPECT_EQ(g.Player.MP, 8);
   EXPECT_EQ(g.Stats.Rest, 1);
   EXPECT_EQ(g.Stats.DRests[4], 1);
-  EXPECT_THAT(texts(g), ElementsAre("You feel fresh again after eating banana and sleeping."));
+  EXPECT_THAT(logTexts(g), ElementsAre("You feel fresh again after eating banana and sleeping."));
   EXPECT_EQ(g.Log[0].Style, logStatus);
   EXPECT_THAT(g.Stats.Story, ElementsAre("Depth  4|Turn     0| Rested in barrel (bananas: 2)"));
 }
