@@ -220,7 +220,7 @@ TEST(ReplayTest, HelpPage) {
   EXPECT_THAT(page, HasSubstr("Quit                           Escape or Q or q"));
   EXPECT_THAT(page, HasSubstr("Go 1 minute backward           ArrowDown or j"));
   EXPECT_EQ(v.drawn.Size(), (Point{80, 10}));  // eight lines in a box
-  v.Key("ArrowDown");                        // the pager's key
+  v.Key("ArrowDown");                          // the pager's key
   EXPECT_EQ(v.drawn.Size(), (Point{80, 10}));
 
   EXPECT_FALSE(v.Key("x"));
