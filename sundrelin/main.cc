@@ -9,6 +9,7 @@
 #include "sundrelin/options.h"
 #include "sundrelin/persist/io.h"
 #include "sundrelin/persist/settings.h"
+#include "sundrelin/replay_export.h"
 #include "sundrelin/replay_run.h"
 #include "sundrelin/rungame.h"
 #include "tessera-term/driver.h"
@@ -30,6 +31,7 @@ int main(int argc, char** argv) {
   }
   sundrelin::SetNoAnimations(opts.NoAnimations);
   if (tessera::Error err = sundrelin::initConfig()) tessera::LogLine(err.Text());
+  if (!opts.Cast.empty()) return sundrelin::ExportReplay(opts.Replay, opts.Cast);
   sundrelin::styler styles;
   try {
     tessera::term::Driver driver = tessera::term::NewDriver(&styles, nullptr, false);
