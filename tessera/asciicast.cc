@@ -108,19 +108,22 @@ void CastWriter::advanceClock(Time t) {
 }
 
 void CastWriter::moveTo(Point p) {
-  if (cursorKnown && cursor == p) return;
-  if (cursorKnown && cursor.Y == p.Y && p.X > cursor.X) {
-    const int32_t n = p.X - cursor.X;
-    if (n == 1) {
+  const bool sameRow = rowKnown && cursor.Y == p.Y;
+  if (sameRow && columnKnown && cursor.X == p.X) return;
+  auto to = std::back_inserter(text);
+  if (sameRow && columnKnown && p.X > cursor.X) {
+    if (p.X - cursor.X == 1) {
       text += "\033[C";
     } else {
-      fmt::format_to(std::back_inserter(text), "\033[{}C", n);
+      fmt::format_to(to, "\033[{}C", p.X - cursor.X);
     }
+  } else if (sameRow) {
+    fmt::format_to(to, "\033[{}G", p.X + 1);
   } else {
-    fmt::format_to(std::back_inserter(text), "\033[{};{}H", p.Y + 1, p.X + 1);
+    fmt::format_to(to, "\033[{};{}H", p.Y + 1, p.X + 1);
   }
   cursor = p;
-  cursorKnown = true;
+  rowKnown = columnKnown = true;
 }
 
 void CastWriter::setPen(Style style) {
@@ -152,8 +155,10 @@ void CastWriter::drawCell(const FrameCell& fc) {
   setPen(fc.Cell.Style);
   const int32_t drawn = printable(rune) ? rune : '?';
   AppendUTF8(text, drawn);
-  // The last column leaves the cursor waiting to wrap, which no move can count on.
-  cursorKnown = certainlyNarrow(drawn) && fc.P.X + 1 < options.Width;
+  // The last column leaves the cursor waiting to wrap, which no move can count on; before it,
+  // even a character that the terminal draws two columns wide keeps the cursor on its row.
+  rowKnown = fc.P.X + 1 < options.Width;
+  columnKnown = rowKnown && certainlyNarrow(drawn);
   cursor.X += 1;
 }
 
@@ -163,7 +168,7 @@ Error CastWriter::Add(const Frame& frame) {
     if (Error err = writeHeader(&frame.Time)) return err;
     text = clearScreen;
     cursor = {0, 0};
-    cursorKnown = true;
+    rowKnown = columnKnown = true;
   }
   advanceClock(frame.Time);
   for (const FrameCell& fc : frame.Cells) drawCell(fc);

@@ -64,10 +64,11 @@ class CastWriter {
   bool anyFrame = false;
   Time last{};
   int64_t elapsedNanos = 0;
-  // The terminal after the last byte written: the cursor (when its position is certain) and the
-  // pen.
+  // The terminal after the last byte written: the cursor (its row and column, each when certain)
+  // and the pen.
   Point cursor;
-  bool cursorKnown = false;
+  bool rowKnown = false;
+  bool columnKnown = false;
   CastStyle pen;
   // The last style looked up, since runs of cells share one.
   Style looked;

@@ -105,7 +105,7 @@ TEST(AsciicastTest, CellsBecomeMovesColoursAndSafeCharacters) {
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(nlohmann::json::parse(lines[1])[2].get<std::string>(),
             "\033[0m\033[H\033[2J\033[?25l"
-            "a\033[31mb\033[2C\033[47mc\033[7md\033[27m\u2663\033[1;8H\033[93;107me"
+            "a\033[31mb\033[2C\033[47mc\033[7md\033[27m\u2663\033[8G\033[93;107me"
             "\033[3;1H\033[39;49m??\033[4;80Hz\033[5;1H?\033[0m");
   // Frames carry no state: the pen starts at the default again; the cursor is known.
   EXPECT_EQ(nlohmann::json::parse(lines[2])[2].get<std::string>(), "\033[1;2H\033[31mBC\033[0m");
