@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <memory>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include "fmt/format.h"
 #include "sundrelin/interface/terminal.h"
@@ -60,6 +62,31 @@ std::string replayPath(const std::string& path) {
   return dir.Path + "/" + ReplayFileName;
 }
 
+struct exported {
+  std::vector<uint8_t> Bytes;
+  int Frames = 0;
+  tessera::Error Damage;  // what ended the recording before its end
+};
+
+exported castOf(tessera::FrameDecoder& decoder) {
+  exported result;
+  tessera::BytesWriter bytes;
+  tessera::CastWriter cast(bytes, {80, 24, std::string("Sundrelin ") + Version, "xterm-256color",
+                                   std::chrono::seconds(2), CastStyleOf});
+  for (tessera::Frame frame;;) {
+    if (tessera::Error err = decoder.Decode(&frame)) {
+      if (err != tessera::EndOfRecording()) result.Damage = err;
+      break;
+    }
+    // Writing to memory cannot fail.
+    cast.Add(frame);
+    ++result.Frames;
+  }
+  cast.Finish();
+  result.Bytes = std::move(bytes.Bytes);
+  return result;
+}
+
 int failed(const std::string& message) {
   tessera::LogLine(message);
   return 1;
@@ -93,31 +120,16 @@ int ExportReplayWith(fileSystem& fs, const std::string& path, const std::string&
     return failed("writing cast file: " + out + " is the replay file itself");
   }
 
-  tessera::BytesWriter cast;
-  tessera::CastWriter writer(cast, {80, 24, std::string("Sundrelin ") + Version, "xterm-256color",
-                                    std::chrono::seconds(2), CastStyleOf});
-  int frames = 0;
-  tessera::Error damage;
-  for (tessera::Frame frame;;) {
-    if (tessera::Error err = dec.Decoder.Decode(&frame)) {
-      if (err != tessera::EndOfRecording()) damage = err;
-      break;
-    }
-    // Writing to memory cannot fail.
-    writer.Add(frame);
-    ++frames;
-  }
-  writer.Finish();
-
+  const exported cast = castOf(dec.Decoder);
   creationWatch files(fs);
   const std::string dir = target.has_parent_path() ? target.parent_path().string() : ".";
   if (tessera::Error err = SaveFileIn(files, dir, target.filename().string(), cast.Bytes)) {
     if (!files.Created.empty()) stdfs::remove(files.Created, ec);
     return failed("writing cast file: " + err.Text());
   }
-  if (damage) {
+  if (cast.Damage) {
     tessera::LogLine(fmt::format("replay file {} is damaged: exported its first {} frames ({})",
-                                 file, frames, damage.Text()));
+                                 file, cast.Frames, cast.Damage.Text()));
   }
   return 0;
 }

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -38,9 +39,16 @@ std::vector<uint8_t> recording(int n) {
 }
 
 void writeFile(const fs::path& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()),
-             static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(path, std::ios::binary) << std::string(bytes.begin(), bytes.end());
+}
+
+// How many frames a decoder reads from bytes before it stops.
+size_t framesIn(const std::vector<uint8_t>& bytes) {
+  tessera::BytesReader rd(bytes);
+  tessera::FrameDecoder decoder = tessera::NewFrameDecoder(rd).Decoder;
+  size_t n = 0;
+  for (tessera::Frame f; !decoder.Decode(&f);) ++n;
+  return n;
 }
 
 std::vector<std::string> lines(const fs::path& path) {
@@ -63,23 +71,32 @@ class fullDisk : public fileSystem {
   int writes = 0;
 };
 
-class ReplayExportTest : public testing::Test {
- protected:
-  void SetUp() override {
-    log = std::tmpfile();
-    tessera::LogToFile(log);
-  }
-  void TearDown() override {
+// What the process-wide log receives while the object lives.
+class logCapture {
+ public:
+  logCapture() : file(::open_memstream(&text, &size)) { tessera::LogToFile(file); }
+  ~logCapture() {
     tessera::LogToStderr();
-    std::fclose(log);
+    std::fclose(file);
+    std::free(text);
+  }
+  logCapture(const logCapture&) = delete;
+  logCapture& operator=(const logCapture&) = delete;
+
+  std::string Text() const {
+    std::fflush(file);
+    return {text, size};
   }
 
-  std::string logged() const {
-    std::rewind(log);
-    std::string text;
-    for (int c; (c = std::fgetc(log)) != EOF;) text += static_cast<char>(c);
-    return text;
-  }
+ private:
+  char* text = nullptr;
+  size_t size = 0;
+  std::FILE* file;
+};
+
+class ReplayExportTest : public testing::Test {
+ protected:
+  std::string logged() const { return log.Text(); }
 
   std::vector<std::string> dirEntries() const {
     std::vector<std::string> names;
@@ -90,7 +107,7 @@ class ReplayExportTest : public testing::Test {
   }
 
   testHome home;
-  std::FILE* log = nullptr;
+  logCapture log;
 };
 
 TEST_F(ReplayExportTest, LastFinishedGameBecomesACastInTheGamesColours) {
@@ -112,12 +129,9 @@ TEST_F(ReplayExportTest, DamagedRecordingExportsWhatDecodesAndSaysSo) {
   bytes.resize(bytes.size() * 2 / 3);
   const fs::path in = home.Root() / "cut";
   writeFile(in, bytes);
-  tessera::BytesReader rd(bytes);
-  tessera::FrameDecoderResult dec = tessera::NewFrameDecoder(rd);
-  ASSERT_FALSE(dec.Err);
-  size_t decodable = 0;
-  for (tessera::Frame f; !dec.Decoder.Decode(&f);) ++decodable;
+  const size_t decodable = framesIn(bytes);
   ASSERT_GT(decodable, 0u);
+  ASSERT_LT(decodable, 400u);
 
   const fs::path out = home.Root() / "cut.cast";
   EXPECT_EQ(ExportReplay(in.string(), out.string()), 0);

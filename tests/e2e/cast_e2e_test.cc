@@ -13,6 +13,7 @@
 #include "gtest/gtest.h"
 #include "nlohmann/json.hpp"
 #include "sundrelin/interface/terminal.h"
+#include "sundrelin/testing/testhome.h"
 #include "tessera/recording.h"
 #include "tessera/stream.h"
 #include "tessera/ui/replay.h"
@@ -154,13 +155,6 @@ testing::AssertionResult sameScreen(const shownScreen& want, const shownScreen& 
 
 class CastE2ETest : public testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/cast-e2e-XXXXXX";
-    ASSERT_TRUE(::mkdtemp(tmpl));
-    root = tmpl;
-  }
-  void TearDown() override { fs::remove_all(root); }
-
   SessionOptions options(std::vector<std::string> args) const {
     SessionOptions o;
     o.Command = {SUNDRELIN_BINARY};
@@ -187,7 +181,8 @@ class CastE2ETest : public testing::Test {
     ASSERT_EQ(s.WaitExit(), 0);
   }
 
-  fs::path root;
+  sundrelin::testHome home;
+  const fs::path& root = home.Root();
 };
 
 TEST_F(CastE2ETest, ExportedGameShowsTheViewersLastFrameInATerminal) {
