@@ -64,6 +64,7 @@ void applyCode(const std::vector<int>& codes, size_t& i, shownCell& pen) {
   }
 }
 
+// The 80×24 screen of a styled capture.
 shownScreen parseCapture(const std::string& capture) {
   shownScreen screen(1);
   shownCell pen;
@@ -87,6 +88,9 @@ shownScreen parseCapture(const std::string& capture) {
       i += r.Size;
     }
   }
+  // tmux leaves out blanks on the default background at the ends of rows.
+  screen.resize(24);
+  for (std::vector<shownCell>& row : screen) row.resize(80);
   return screen;
 }
 
@@ -133,15 +137,15 @@ shownScreen viewerLastFrame(const fs::path& recording) {
   return screen;
 }
 
-// Compares every cell; tmux leaves out blanks on the default background at the ends of rows.
+// Compares every cell of two 80×24 screens; a blank on the default background shows no foreground
+// colour.
 testing::AssertionResult sameScreen(const shownScreen& want, const shownScreen& got) {
   int differences = 0;
   testing::AssertionResult result = testing::AssertionFailure();
-  for (size_t y = 0; y < want.size(); ++y) {
-    for (size_t x = 0; x < want[y].size(); ++x) {
+  for (size_t y = 0; y < 24; ++y) {
+    for (size_t x = 0; x < 80; ++x) {
       const shownCell& w = want[y][x];
-      shownCell g;
-      if (y < got.size() && x < got[y].size()) g = got[y][x];
+      const shownCell& g = got[y][x];
       const bool plainBlank = w.rune == ' ' && w.bg == ColorDefault && !w.reverse;
       if (plainBlank ? g.rune == ' ' && g.bg == ColorDefault && !g.reverse : g == w) continue;
       if (++differences <= 10) {
@@ -231,8 +235,21 @@ TEST_F(CastE2ETest, ExportedGameShowsTheViewersLastFrameInATerminal) {
   ASSERT_EQ(shown.Error(), "");
   ASSERT_EQ(shown.WaitExit(), 0);
   EXPECT_EQ(shown.Format("#{cursor_flag}"), "0");
-  EXPECT_TRUE(sameScreen(viewerLastFrame(recording), parseCapture(shown.CaptureStyled())))
-      << shown.Capture();
+  const shownScreen printed = parseCapture(shown.CaptureStyled());
+  EXPECT_TRUE(sameScreen(viewerLastFrame(recording), printed)) << shown.Capture();
+
+  // The viewer itself in a terminal, jumped a minute ahead: past the end of this short run.
+  TmuxSession viewer(options({"-r", "_"}));
+  ASSERT_EQ(viewer.Error(), "");
+  ASSERT_TRUE(viewer.WaitUntil([](const std::string& screen) {
+    return screen.find_first_not_of(" \n") != std::string::npos;
+  })) << viewer.Capture();
+  viewer.SendKeys({"k"});
+  EXPECT_TRUE(viewer.WaitUntil([&] {
+    return sameScreen(printed, parseCapture(viewer.CaptureStyled()));
+  })) << sameScreen(printed, parseCapture(viewer.CaptureStyled())).message();
+  viewer.SendKeys({"q"});
+  EXPECT_EQ(viewer.WaitExit(), 0);
 }
 
 // A recording cut short, as a killed game leaves it, and one whose cast cannot be written.
