@@ -31,9 +31,9 @@ int main(int argc, char** argv) {
   }
   sundrelin::SetNoAnimations(opts.NoAnimations);
   if (tessera::Error err = sundrelin::initConfig()) tessera::LogLine(err.Text());
-  if (!opts.Cast.empty()) return sundrelin::ExportReplay(opts.Replay, opts.Cast);
   sundrelin::styler styles;
   try {
+    if (!opts.Cast.empty()) return sundrelin::ExportReplay(opts.Replay, opts.Cast);
     tessera::term::Driver driver = tessera::term::NewDriver(&styles, nullptr, false);
     if (!opts.Replay.empty()) return sundrelin::RunReplay(opts.Replay, driver);
     return sundrelin::RunGame(opts.LogFile, driver);
