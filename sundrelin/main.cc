@@ -9,6 +9,7 @@
 #include "sundrelin/options.h"
 #include "sundrelin/persist/io.h"
 #include "sundrelin/persist/settings.h"
+#include "sundrelin/replay_export.h"
 #include "sundrelin/replay_run.h"
 #include "sundrelin/rungame.h"
 #include "tessera-term/driver.h"
@@ -32,6 +33,7 @@ int main(int argc, char** argv) {
   if (tessera::Error err = sundrelin::initConfig()) tessera::LogLine(err.Text());
   sundrelin::styler styles;
   try {
+    if (!opts.Cast.empty()) return sundrelin::ExportReplay(opts.Replay, opts.Cast);
     tessera::term::Driver driver = tessera::term::NewDriver(&styles, nullptr, false);
     if (!opts.Replay.empty()) return sundrelin::RunReplay(opts.Replay, driver);
     return sundrelin::RunGame(opts.LogFile, driver);

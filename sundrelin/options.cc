@@ -18,6 +18,7 @@ struct optionEntry {
 
 constexpr optionEntry optionTable[] = {
     {'F', false, "fullscreen"},
+    {'c', true, "export the replay (-r) to this asciicast v2 file instead of playing it"},
     {'n', false, "no animations"},
     {'o', true, "log to output file"},
     {'r', true, "path to replay file (_ means default location)"},
@@ -55,7 +56,7 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
   ParsedOptions parsed;
   optind = 0;  // start a fresh scan, also when called more than once
   // "+" stops at the first non-option argument; ":" lets us word the errors ourselves.
-  for (int c; (c = getopt_long(static_cast<int>(storage.size()), argv.data(), "+:vnr:o:Fh",
+  for (int c; (c = getopt_long(static_cast<int>(storage.size()), argv.data(), "+:vnr:o:Fc:h",
                                longOptions, nullptr)) != -1;) {
     switch (c) {
       case 'v':
@@ -73,6 +74,9 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
       case 'F':
         parsed.Opts.Fullscreen = true;
         break;
+      case 'c':
+        parsed.Opts.Cast = optarg;
+        break;
       case 'h':
         return {{}, true, 0, Usage(program)};
       case ':':
@@ -83,6 +87,9 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
             optopt ? fmt::format("flag provided but not defined: -{}", char(optopt))
                    : "flag provided but not defined: " + storage[static_cast<size_t>(optind - 1)]);
     }
+  }
+  if (!parsed.Opts.Cast.empty() && parsed.Opts.Replay.empty()) {
+    return usageError(program, "flag -c needs a replay to export: -r FILE -c OUT.cast");
   }
   return parsed;
 }

@@ -12,6 +12,7 @@ struct Options {
   bool Fullscreen = false;  // accepted; has no effect
   std::string Replay;       // "_" means the default location
   std::string LogFile;
+  std::string Cast;  // export the replay to this asciicast file instead of playing it
 };
 
 struct ParsedOptions {

@@ -50,5 +50,19 @@ TEST(OptionsTest, UsageErrorsAndHelp) {
   }
 }
 
+TEST(OptionsTest, CastExportNeedsAReplay) {
+  const ParsedOptions p = ParseOptions({"sundrelin", "-r", "_", "-c", "run.cast"});
+  ASSERT_FALSE(p.Exit);
+  EXPECT_EQ(p.Opts.Replay, "_");
+  EXPECT_EQ(p.Opts.Cast, "run.cast");
+
+  const ParsedOptions alone = ParseOptions({"sundrelin", "-c", "run.cast"});
+  EXPECT_TRUE(alone.Exit);
+  EXPECT_EQ(alone.Status, 2);
+  EXPECT_THAT(alone.Output, HasSubstr("flag -c needs a replay to export: -r FILE -c OUT.cast\n"));
+  EXPECT_THAT(alone.Output,
+              HasSubstr("  -c string\n    \texport the replay (-r) to this asciicast"));
+}
+
 }  // namespace
 }  // namespace sundrelin
