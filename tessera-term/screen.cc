@@ -28,7 +28,7 @@ namespace {
 constexpr int escapeDelayMs = 25;
 // How long a program may take to save and end after its terminal went away, before the screen
 // reports the terminal closed.
-constexpr std::chrono::seconds hangUpGrace{5};
+constexpr std::chrono::seconds hangUpGrace{3};
 constexpr const char* anyMotionOn = "\033[?1003h";
 constexpr const char* anyMotionOff = "\033[?1003l";
 // Every xterm mouse mode the library or we may have asked for, for restoring in a hurry.
