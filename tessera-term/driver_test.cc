@@ -7,8 +7,8 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <csignal>
 #include <condition_variable>
+#include <csignal>
 #include <cstdlib>
 #include <mutex>
 #include <optional>
@@ -179,8 +179,9 @@ TEST_F(DriverTest, InitReturnsTheScreensErrors) {
 TEST_F(DriverTest, ATerminalThatCannotMoveItsCursorIsRefusedUntouched) {
   ::setenv("TERM", "dumb", 1);
   Driver dumb = NewDriverOn(pty.Slave(), &styles, nullptr, false);
-  EXPECT_EQ(dumb.Init().Text(),
-            "the terminal of type \"dumb\" cannot move its cursor: a full-screen terminal is needed");
+  EXPECT_EQ(
+      dumb.Init().Text(),
+      "the terminal of type \"dumb\" cannot move its cursor: a full-screen terminal is needed");
   EXPECT_EQ(pty.Take(), "");
   // The refusal leaves the library ready for a terminal that can.
   ::setenv("TERM", "xterm-256color", 1);
@@ -220,9 +221,9 @@ TEST_F(DriverTest, TypedKeysArriveAndAHangUpEndsPolling) {
     std::optional<Msg> msg = queue.Receive(limit.Token());
     ASSERT_TRUE(msg.has_value());
     const auto* key = std::any_cast<MsgKeyDown>(&*msg);
-    keys.push_back(key != nullptr                      ? key->Key.String() + " " + key->Mod.String()
+    keys.push_back(key != nullptr                   ? key->Key.String() + " " + key->Mod.String()
                    : msg->type() == typeid(MsgQuit) ? "quit"
-                                                       : "other");
+                                                    : "other");
   }
   EXPECT_EQ(keys, (std::vector<std::string>{"a None", "ArrowUp Ctrl", "Tab Shift", "quit"}));
 
@@ -297,8 +298,9 @@ TEST_F(DriverTest, PreventQuitKeepsTheScreenOpenForTheNextInit) {
 TEST(TooSmallNoticeTest, SaysWhatIsNeededWithinTheWidth) {
   EXPECT_THAT(TooSmallNotice({80, 24}, {60, 20}),
               testing::ElementsAre("The terminal is too small: 80×24 is needed (now 60×20)."));
-  EXPECT_THAT(TooSmallNotice({80, 24}, {20, 10}),
-              testing::ElementsAre("The terminal is too", "small: 80×24 is", "needed (now 20×10)."));
+  EXPECT_THAT(
+      TooSmallNotice({80, 24}, {20, 10}),
+      testing::ElementsAre("The terminal is too", "small: 80×24 is", "needed (now 20×10)."));
   // A word wider than the terminal stands alone on its line.
   EXPECT_EQ(TooSmallNotice({80, 24}, {4, 30})[5], "80×24");
 }

@@ -101,6 +101,9 @@ void drainPipe(int fd) {
   }
 }
 
+// What the reader waits on, by index.
+enum watched { watchTerminal, watchWake, watchResize, watchQuit, watchSuspend, watchedCount };
+
 bool hungUpTerminal(int fd) {
   pollfd p{fd, POLLIN, 0};
   return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
@@ -292,13 +295,12 @@ std::optional<Event> Screen::WaitEvent() {
     if (finished) return std::nullopt;
     if (std::optional<Event> ev = takeEvent()) return ev;
     // A hung-up terminal polls ready for ever: it is left out once seen.
-    pollfd fds[5] = {
-        {hungUp ? -1 : ttyIn, POLLIN, 0},
-        {wakePipe[0], POLLIN, 0},
-        {ResizeSignalFd(), POLLIN, 0},
-        {QuitSignalFd(), POLLIN, 0},
-        {SuspendSignalFd(), POLLIN, 0},
-    };
+    pollfd fds[watchedCount] = {};
+    fds[watchTerminal] = {hungUp ? -1 : ttyIn, POLLIN, 0};
+    fds[watchWake] = {wakePipe[0], POLLIN, 0};
+    fds[watchResize] = {ResizeSignalFd(), POLLIN, 0};
+    fds[watchQuit] = {QuitSignalFd(), POLLIN, 0};
+    fds[watchSuspend] = {SuspendSignalFd(), POLLIN, 0};
     int timeout = -1;
     if (hungUp) {
       const auto left = std::chrono::ceil<std::chrono::milliseconds>(
@@ -306,24 +308,24 @@ std::optional<Event> Screen::WaitEvent() {
       if (left.count() <= 0) return ErrorEvent{"the terminal was closed"};
       timeout = static_cast<int>(left.count());
     }
-    if (::poll(fds, 5, timeout) < 0) {
+    if (::poll(fds, watchedCount, timeout) < 0) {
       if (errno == EINTR) continue;
       return ErrorEvent{std::string("cannot wait for input: ") + std::strerror(errno)};
     }
-    if (fds[1].revents != 0) drainPipe(wakePipe[0]);
-    if ((fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) hungUpNow();
-    if (fds[2].revents != 0) {
-      drainPipe(fds[2].fd);
+    if (fds[watchWake].revents != 0) drainPipe(wakePipe[0]);
+    if ((fds[watchTerminal].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) hungUpNow();
+    if (fds[watchResize].revents != 0) {
+      drainPipe(fds[watchResize].fd);
       if (!hungUp) resize();
     }
-    if (fds[3].revents != 0) {
-      drainPipe(fds[3].fd);
+    if (fds[watchQuit].revents != 0) {
+      drainPipe(fds[watchQuit].fd);
       if (!hungUp) input.emplace_back(QuitEvent{});
     }
     std::lock_guard lock(mu);
     if (finished || hungUp) continue;
-    if (fds[4].revents != 0) {
-      drainPipe(fds[4].fd);
+    if (fds[watchSuspend].revents != 0) {
+      drainPipe(fds[watchSuspend].fd);
       suspendLocked();
     }
     readInputLocked();

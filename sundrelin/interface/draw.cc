@@ -215,25 +215,25 @@ constexpr std::array<asciiGlyph, 30> asciiGlyphs = {{
     {U'\u0394', '<', true},  // Δ monolith portal
     {U'\u2017', '-', true},  // ‗ queen rock
     // What the player remembers, hears and sees drifting.
-    {U'\u00a4', '`', true},  // ¤ frontier mark
-    {U'\u266b', '$', true},  // ♫ heard noise
+    {U'\u00a4', '`', true},   // ¤ frontier mark
+    {U'\u266b', '$', true},   // ♫ heard noise
     {U'\u266a', '\'', true},  // ♪ noise illusion
-    {U'\u00a7', '}', true},  // § cloud
+    {U'\u00a7', '}', true},   // § cloud
     {U'\u263b', '\\', true},  // ☻ remembered monster never seen
     // Texts.
-    {U'\u201c', '"'},  // “
-    {U'\u201d', '"'},  // ”
+    {U'\u201c', '"'},   // “
+    {U'\u201d', '"'},   // ”
     {U'\u2018', '\''},  // ‘
     {U'\u2019', '\''},  // ’
-    {U'\u2026', '.'},  // …
-    {U'\u2022', '*'},  // •
-    {U'\u25ba', '>'},  // ►
-    {U'\u2192', '>'},  // →
-    {U'\u00d7', 'x'},  // ×
-    {U'\u2013', '-'},  // –
-    {U'\u2014', '-'},  // —
-    {U'\u2212', '-'},  // −
-    {U'\u00b0', 'o'},  // °
+    {U'\u2026', '.'},   // …
+    {U'\u2022', '*'},   // •
+    {U'\u25ba', '>'},   // ►
+    {U'\u2192', '>'},   // →
+    {U'\u00d7', 'x'},   // ×
+    {U'\u2013', '-'},   // –
+    {U'\u2014', '-'},   // —
+    {U'\u2212', '-'},   // −
+    {U'\u00b0', 'o'},   // °
 }};
 
 constexpr std::array<helpEntry, 18> commandsHelp = {{

@@ -280,7 +280,9 @@ TEST(AsciiGlyphsTest, TheWelcomeScreenAndTheHelpHaveStandInsForAllButLines) {
   drawWelcome(gd);
   std::string text = gd.String();
   for (const helpPage& page : {CommandsHelp(), ExamineHelp()}) {
-    for (const helpEntry& e : page.Entries) text += std::string(e.Description) + std::string(e.Keys);
+    for (const helpEntry& e : page.Entries) {
+      text += std::string(e.Description) + std::string(e.Keys);
+    }
   }
   for (std::string_view rest = text; !rest.empty();) {
     const tessera::DecodedRune r = tessera::DecodeUTF8(rest);

@@ -165,7 +165,8 @@ std::string readFile(const fs::path& path) {
 // or damaged.
 int completeFrames(const fs::path& path) {
   const std::string bytes = readFile(path);
-  tessera::BytesReader reader(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+  tessera::BytesReader reader(
+      std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
   tessera::FrameDecoderResult dec = tessera::NewFrameDecoder(reader);
   if (dec.Err) return -1;
   int frames = 0;
@@ -394,7 +395,8 @@ TEST_F(GameE2ETest, ControlZSuspendsAndTheShellsFgBringsTheGameBack) {
         << s.Capture();
     EXPECT_EQ(s.WaitForFormat("#{alternate_on} #{cursor_flag}", "1 0"), "1 0");
     const std::string stty = readFile(modes);
-    EXPECT_TRUE(stty.find(" icanon") != std::string::npos && stty.find(" echo ") != std::string::npos)
+    EXPECT_TRUE(stty.find(" icanon") != std::string::npos &&
+                stty.find(" echo ") != std::string::npos)
         << stty;
     // Keys reach the game again; it saves and ends.
     s.SendKeys({"S"});

@@ -116,7 +116,8 @@ TEST_F(ReplayE2ETest, TheFirstQuitSignalEndsTheViewerAndGivesTheTerminalBack) {
     EXPECT_EQ(s.WaitExit(), 0);
     EXPECT_EQ(s.WaitForFormat("#{alternate_on} #{cursor_flag}", "0 1"), "0 1");
     const std::string stty = s.Stty();
-    EXPECT_TRUE(stty.find(" icanon") != std::string::npos && stty.find(" echo ") != std::string::npos)
+    EXPECT_TRUE(stty.find(" icanon") != std::string::npos &&
+                stty.find(" echo ") != std::string::npos)
         << stty;
   }
 }

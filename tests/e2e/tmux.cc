@@ -106,16 +106,11 @@ TmuxSession::TmuxSession(SessionOptions options) {
   dir = pattern;
   // A server of our own, whose socket goes away with the scratch directory.
   socket = dir + "/tmux.sock";
-  std::vector<std::string> args = {"new-session",
-                                   "-d",
-                                   "-s",
-                                   "e2e",
-                                   "-x",
-                                   std::to_string(options.Width),
-                                   "-y",
-                                   std::to_string(options.Height),
-                                   "env",
-                                   "TERM=" + options.Term};
+  std::vector<std::string> args = {"new-session", "-d",
+                                   "-s",          "e2e",
+                                   "-x",          std::to_string(options.Width),
+                                   "-y",          std::to_string(options.Height),
+                                   "env",         "TERM=" + options.Term};
   for (const std::string& e : options.Env) args.push_back(e);
   if (options.Shell) {
     for (const char* a : {"PS1=$ ", "HISTFILE=", "bash", "--norc", "--noprofile", "-i"}) {
