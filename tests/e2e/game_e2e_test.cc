@@ -363,6 +363,15 @@ TEST_F(GameE2ETest, ClosingTheTerminalSavesTheGameAndKeepsItsRecording) {
   EXPECT_EQ(again.Capture().find("Warning"), std::string::npos) << again.Capture();
 }
 
+TEST_F(GameE2ETest, TheQuitAndDumpSignalGivesTheTerminalBackBeforeItsDefaultAction) {
+  TmuxSession s(options());
+  ASSERT_TRUE(enterGame(s));
+  EXPECT_EQ(s.WaitForFormat("#{alternate_on}", "1"), "1");
+  s.Signal(SIGQUIT);
+  EXPECT_EQ(s.WaitExit(), 128 + SIGQUIT);
+  EXPECT_TRUE(givenBack(s));
+}
+
 TEST_F(GameE2ETest, ControlCSavesAndQuits) {
   TmuxSession s(options());
   ASSERT_TRUE(enterGame(s));
