@@ -1,5 +1,6 @@
 // The program entry: options, the process-wide settings and the configuration, the terminal
-// driver with the game's colours, then play or replay.
+// driver with the game's colours (and ASCII glyphs where the locale has no others) on a terminal
+// of at least 80×24, then play or replay.
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -32,9 +33,12 @@ int main(int argc, char** argv) {
   sundrelin::SetNoAnimations(opts.NoAnimations);
   if (tessera::Error err = sundrelin::initConfig()) tessera::LogLine(err.Text());
   sundrelin::styler styles;
+  sundrelin::asciiRunes ascii;
   try {
     if (!opts.Cast.empty()) return sundrelin::ExportReplay(opts.Replay, opts.Cast);
-    tessera::term::Driver driver = tessera::term::NewDriver(&styles, nullptr, false);
+    tessera::term::Driver driver = tessera::term::NewDriver(
+        &styles, sundrelin::LocaleEncodesGlyphs() ? nullptr : &ascii, false);
+    driver.RequireSize({80, 24});
     if (!opts.Replay.empty()) return sundrelin::RunReplay(opts.Replay, driver);
     return sundrelin::RunGame(opts.LogFile, driver);
   } catch (const std::exception& e) {

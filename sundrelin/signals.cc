@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -11,6 +12,9 @@
 namespace sundrelin {
 
 namespace {
+
+// A closed terminal (SIGHUP) ends the game as a termination request does: saved, not lost.
+constexpr std::array<int, 3> quitSignals = {SIGINT, SIGTERM, SIGHUP};
 
 // The write end of the pipe the handler reports to; -1 when no subscription listens.
 std::atomic<int> signalPipe = -1;
@@ -46,10 +50,8 @@ void listen(std::stop_token stop, tessera::MsgQueue& queue) {
   struct sigaction action {};
   action.sa_handler = forwardQuitSignal;
   sigemptyset(&action.sa_mask);
-  struct sigaction oldInt {};
-  struct sigaction oldTerm {};
-  sigaction(SIGINT, &action, &oldInt);
-  sigaction(SIGTERM, &action, &oldTerm);
+  std::array<struct sigaction, quitSignals.size()> previous{};
+  for (size_t i = 0; i < quitSignals.size(); ++i) sigaction(quitSignals[i], &action, &previous[i]);
 
   bool signalled = false;
   {
@@ -70,8 +72,7 @@ void listen(std::stop_token stop, tessera::MsgQueue& queue) {
       if (fds[1].revents) break;
     }
   }
-  sigaction(SIGINT, &oldInt, nullptr);
-  sigaction(SIGTERM, &oldTerm, nullptr);
+  for (size_t i = 0; i < quitSignals.size(); ++i) sigaction(quitSignals[i], &previous[i], nullptr);
   signalPipe = -1;
   if (signalled) queue.Send(tessera::MsgQuit{}, stop);
 }

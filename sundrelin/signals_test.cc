@@ -18,7 +18,7 @@ struct running {
 };
 
 TEST(SignalsTest, OneSignalGivesOneQuitRequest) {
-  for (int sig : {SIGINT, SIGTERM}) {
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
     running sub(subSig());
     // Signals raised before the handler is installed would end the test binary: retry until the
     // subscription has taken over.
@@ -40,9 +40,11 @@ TEST(SignalsTest, OneSignalGivesOneQuitRequest) {
     sub.task.join();
     EXPECT_EQ(sub.queue.Size(), 0u);
   }
-  struct sigaction restored {};
-  sigaction(SIGTERM, nullptr, &restored);
-  EXPECT_EQ(restored.sa_handler, SIG_DFL);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    struct sigaction restored {};
+    sigaction(sig, nullptr, &restored);
+    EXPECT_EQ(restored.sa_handler, SIG_DFL) << sig;
+  }
 }
 
 TEST(SignalsTest, StopEndsTheSubscription) {

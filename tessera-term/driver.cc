@@ -1,9 +1,13 @@
 #include "tessera-term/driver.h"
 
+#include <algorithm>
 #include <chrono>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 #include <variant>
+
+#include "tessera/utf8.h"
 
 namespace tessera::term {
 
@@ -87,9 +91,64 @@ Error Driver::PollMsgs(std::stop_token stop, MsgQueue& queue) {
   }
 }
 
+std::vector<std::string> TooSmallNotice(Point need, Point now) {
+  const std::string text = "The terminal is too small: " + std::to_string(need.X) + "\u00d7" +
+                           std::to_string(need.Y) + " is needed (now " + std::to_string(now.X) +
+                           "\u00d7" + std::to_string(now.Y) + ").";
+  const size_t width = static_cast<size_t>(std::max(now.X, 1));
+  std::vector<std::string> lines;
+  std::string line;
+  size_t lineWidth = 0;
+  for (size_t start = 0; start < text.size();) {
+    size_t end = text.find(' ', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string word = text.substr(start, end - start);
+    const size_t wordWidth = RuneCount(word);
+    if (lineWidth > 0 && lineWidth + 1 + wordWidth > width) {
+      lines.push_back(std::move(line));
+      line.clear();
+      lineWidth = 0;
+    }
+    if (lineWidth > 0) {
+      line += ' ';
+      ++lineWidth;
+    }
+    line += word;
+    lineWidth += wordWidth;
+    start = end + 1;
+  }
+  lines.push_back(std::move(line));
+  return lines;
+}
+
+void Driver::drawNotice(Point size) {
+  const std::vector<std::string> lines = TooSmallNotice(minSize, size);
+  Screen::Canvas canvas = screen->Draw();
+  canvas.Clear();
+  const int top = std::max(0, (size.Y - static_cast<int>(lines.size())) / 2);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const int width = static_cast<int>(RuneCount(lines[i]));
+    Point p{std::max(0, (size.X - width) / 2), top + static_cast<int>(i)};
+    for (std::string_view rest = lines[i]; !rest.empty(); ++p.X) {
+      const DecodedRune r = DecodeUTF8(rest);
+      canvas.SetContent(p, rm != nullptr ? rm->GetRune(Cell{r.Rune, {}}) : r.Rune, TermStyle{});
+      rest.remove_prefix(r.Size);
+    }
+  }
+  canvas.Show();
+}
+
 void Driver::Flush(const Frame& frame) {
   if (!screen || sm == nullptr) return;
+  const Point size = screen->Size();
+  if (size.X < minSize.X || size.Y < minSize.Y) {
+    drawNotice(size);
+    noticeShown = true;
+    return;
+  }
   Screen::Canvas canvas = screen->Draw();
+  // The frame after the notice is a whole one, but the terminal may be larger than it.
+  if (std::exchange(noticeShown, false)) canvas.Clear();
   for (const FrameCell& fc : frame.Cells) {
     if (fc.Cell.Rune == 0) continue;
     const int32_t rune = rm != nullptr ? rm->GetRune(fc.Cell) : fc.Cell.Rune;

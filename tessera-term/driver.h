@@ -5,6 +5,8 @@
 
 #include <memory>
 #include <stop_token>
+#include <string>
+#include <vector>
 
 #include "tessera-term/screen.h"
 #include "tessera-term/style.h"
@@ -29,8 +31,13 @@ class Driver : public tessera::Driver {
   void Close() override;
   // Keeps the screen open across the next Close, for another App to take over.
   void PreventQuit() { noQuit = true; }
+  // While the terminal is smaller than size, frames are not drawn: a centred notice asks for a
+  // larger terminal instead, and the next resize to a large enough one shows the program again.
+  void RequireSize(Point size) { minSize = size; }
 
  private:
+  void drawNotice(Point size);
+
   StyleManager* sm;
   RuneManager* rm;
   std::unique_ptr<Screen> screen;
@@ -39,11 +46,17 @@ class Driver : public tessera::Driver {
   bool init = false;
   bool noQuit = false;
   int fd;
+  Point minSize;
+  bool noticeShown = false;  // the screen holds the notice rather than a frame
 };
 
 // sm is required (Init fails without it); rm may be null. Neither is owned.
 Driver NewDriver(StyleManager* sm, RuneManager* rm, bool disableMouse);
 // The same on a given terminal, for programs that run a screen on a pseudo-terminal.
 Driver NewDriverOn(int fd, StyleManager* sm, RuneManager* rm, bool disableMouse);
+
+// "The terminal is too small: 80×24 is needed (now 60×20)." for a need of 80×24 on a 60×20
+// terminal, word-wrapped to the terminal's width and centred on it, one text per line.
+std::vector<std::string> TooSmallNotice(Point need, Point now);
 
 }  // namespace tessera::term

@@ -3,10 +3,12 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
+#include <csignal>
 #include <cstdlib>
 #include <mutex>
 #include <optional>
@@ -14,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "gmock/gmock.h"
 #include "gtest/gtest.h"
 #include "tessera/rand.h"
 
@@ -52,6 +55,14 @@ class ptyTerminal {
   }
 
   bool Ok() const { return slave >= 0; }
+  // As a terminal window does when it is resized, SIGWINCH included.
+  void Resize(int width, int height) const {
+    winsize ws{};
+    ws.ws_col = static_cast<unsigned short>(width);
+    ws.ws_row = static_cast<unsigned short>(height);
+    ::ioctl(master, TIOCSWINSZ, &ws);
+    ::raise(SIGWINCH);
+  }
   int Slave() const { return slave; }
   void Type(const std::string& bytes) const {
     [[maybe_unused]] const ssize_t n = ::write(master, bytes.data(), bytes.size());
@@ -162,6 +173,21 @@ TEST_F(DriverTest, InitReturnsTheScreensErrors) {
   ::setenv("TERM", "no-such-terminal", 1);
   Driver unknown = NewDriverOn(pty.Slave(), &styles, nullptr, false);
   EXPECT_EQ(unknown.Init().Text(), "cannot start the terminal of type \"no-such-terminal\"");
+  EXPECT_EQ(pty.Take(), "");
+}
+
+TEST_F(DriverTest, ATerminalThatCannotMoveItsCursorIsRefusedUntouched) {
+  ::setenv("TERM", "dumb", 1);
+  Driver dumb = NewDriverOn(pty.Slave(), &styles, nullptr, false);
+  EXPECT_EQ(
+      dumb.Init().Text(),
+      "the terminal of type \"dumb\" cannot move its cursor: a full-screen terminal is needed");
+  EXPECT_EQ(pty.Take(), "");
+  // The refusal leaves the library ready for a terminal that can.
+  ::setenv("TERM", "xterm-256color", 1);
+  Driver d = NewDriverOn(pty.Slave(), &styles, nullptr, false);
+  EXPECT_FALSE(d.Init());
+  d.Close();
 }
 
 TEST_F(DriverTest, StopEndsPollMsgsWithoutError) {
@@ -187,21 +213,43 @@ TEST_F(DriverTest, TypedKeysArriveAndAHangUpEndsPolling) {
   std::stop_source stop;
   Error result;
   std::jthread input([&] { result = d.PollMsgs(stop.get_token(), queue); });
-  pty.Type("a\033[1;5A\033[Z");
+  // Control-C, which the raw terminal delivers as a key, asks to quit.
+  pty.Type("a\033[1;5A\033[Z\003");
   std::vector<std::string> keys;
-  const deadline limit(5s);
-  for (int i = 0; i < 3; ++i) {
+  const deadline limit(15s);
+  for (int i = 0; i < 4; ++i) {
     std::optional<Msg> msg = queue.Receive(limit.Token());
     ASSERT_TRUE(msg.has_value());
     const auto* key = std::any_cast<MsgKeyDown>(&*msg);
-    ASSERT_NE(key, nullptr);
-    keys.push_back(key->Key.String() + " " + key->Mod.String());
+    keys.push_back(key != nullptr                   ? key->Key.String() + " " + key->Mod.String()
+                   : msg->type() == typeid(MsgQuit) ? "quit"
+                                                    : "other");
   }
-  EXPECT_EQ(keys, (std::vector<std::string>{"a None", "ArrowUp Ctrl", "Tab Shift"}));
+  EXPECT_EQ(keys, (std::vector<std::string>{"a None", "ArrowUp Ctrl", "Tab Shift", "quit"}));
+
+  // A closed terminal asks to quit once; a program that stays on is told a while later.
   pty.HangUp();
+  std::optional<Msg> msg = queue.Receive(limit.Token());
+  ASSERT_TRUE(msg.has_value());
+  EXPECT_EQ(msg->type(), typeid(MsgQuit));
+  Frame frame{{}, {{Cell{'x', {}}, {0, 0}}}, 80, 24};
+  d.Flush(frame);  // goes nowhere, without failing or waiting
   input.join();
   EXPECT_EQ(result.Text(), "the terminal was closed");
+  EXPECT_EQ(queue.Size(), 0u);
   d.Close();
+}
+
+TEST_F(DriverTest, AfterAHangUpStopEndsPollingWithoutError) {
+  Driver d = NewDriverOn(pty.Slave(), &styles, nullptr, false);
+  ASSERT_FALSE(d.Init());
+  pty.HangUp();
+  Error result = Error("not returned");
+  std::optional<Msg> msg = firstMessage(d, result);
+  ASSERT_TRUE(msg.has_value());
+  EXPECT_EQ(msg->type(), typeid(MsgQuit));
+  d.Close();
+  EXPECT_FALSE(result) << result.Text();
 }
 
 TEST_F(DriverTest, CloseEndsAWaitingPollMsgs) {
@@ -244,6 +292,51 @@ TEST_F(DriverTest, PreventQuitKeepsTheScreenOpenForTheNextInit) {
   d.Close();
   ASSERT_FALSE(d.Init());
   EXPECT_NE(pty.Take().find(enterAlternate), std::string::npos);
+  d.Close();
+}
+
+TEST(TooSmallNoticeTest, SaysWhatIsNeededWithinTheWidth) {
+  EXPECT_THAT(TooSmallNotice({80, 24}, {60, 20}),
+              testing::ElementsAre("The terminal is too small: 80×24 is needed (now 60×20)."));
+  EXPECT_THAT(
+      TooSmallNotice({80, 24}, {20, 10}),
+      testing::ElementsAre("The terminal is too", "small: 80×24 is", "needed (now 20×10)."));
+  // A word wider than the terminal stands alone on its line.
+  EXPECT_EQ(TooSmallNotice({80, 24}, {4, 30})[5], "80×24");
+}
+
+TEST_F(DriverTest, BelowTheRequiredSizeANoticeStandsInForTheFrames) {
+  Driver d = NewDriverOn(pty.Slave(), &styles, nullptr, false);
+  d.RequireSize({80, 24});
+  ASSERT_FALSE(d.Init());
+  MsgQueue queue(4);
+  std::stop_source stop;
+  std::jthread input([&] { d.PollMsgs(stop.get_token(), queue); });
+  const deadline limit(15s);
+  auto resizeTo = [&](int width, int height) {
+    pty.Resize(width, height);
+    std::optional<Msg> msg = queue.Receive(limit.Token());
+    ASSERT_TRUE(msg.has_value());
+    ASSERT_EQ(msg->type(), typeid(MsgScreen));
+    pty.Take();
+  };
+  Frame frame{{}, {{Cell{'M', {}}, {79, 23}}, {Cell{'A', {}}, {0, 0}}}, 80, 24};
+
+  resizeTo(60, 20);
+  d.Flush(frame);
+  std::string output = pty.Take();
+  EXPECT_NE(output.find("The terminal is too small: 80×24 is needed (now 60×20)."),
+            std::string::npos)
+      << output;
+  EXPECT_EQ(output.find('A'), std::string::npos) << output;
+
+  resizeTo(80, 24);
+  d.Flush(frame);
+  output = pty.Take();
+  EXPECT_NE(output.find('A'), std::string::npos) << output;
+  EXPECT_NE(output.find('M'), std::string::npos) << output;
+  stop.request_stop();
+  input.join();
   d.Close();
 }
 

@@ -14,9 +14,11 @@ namespace tessera::term {
 // The key of a key event. Values 0-31 and 127 are the control characters as the terminal sends
 // them (1 is control-A); the named values follow.
 enum KeyCode : int32_t {
+  KeyCtrlC = 3,
   KeyCtrlH = 8,
   KeyCtrlI = 9,
   KeyCtrlM = 13,
+  KeyCtrlZ = 26,
   KeyEscape = 27,
   KeyDEL = 127,
   KeyRune = 256,  // a typed character
@@ -71,7 +73,8 @@ struct ResizeEvent {
 // Posted to wake the input task and end its reading.
 struct InterruptEvent {};
 
-// An interrupt or termination signal that nobody else listens to.
+// A request to end the program: an interrupt, termination or hang-up signal that nobody else
+// listens to, Control-C (which a raw terminal delivers as a key), or the terminal going away.
 struct QuitEvent {};
 
 // The terminal cannot deliver input any more.

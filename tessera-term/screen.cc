@@ -19,12 +19,16 @@
 #include <utility>
 
 #include "tessera-term/terminalguard.h"
+#include "tessera-term/terminaltype.h"
 
 namespace tessera::term {
 
 namespace {
 
 constexpr int escapeDelayMs = 25;
+// How long a program may take to save and end after its terminal went away, before the screen
+// reports the terminal closed.
+constexpr std::chrono::seconds hangUpGrace{3};
 constexpr const char* anyMotionOn = "\033[?1003h";
 constexpr const char* anyMotionOff = "\033[?1003l";
 // Every xterm mouse mode the library or we may have asked for, for restoring in a hurry.
@@ -97,6 +101,14 @@ void drainPipe(int fd) {
   }
 }
 
+// What the reader waits on, by index.
+enum watched { watchTerminal, watchWake, watchResize, watchQuit, watchSuspend, watchedCount };
+
+bool hungUpTerminal(int fd) {
+  pollfd p{fd, POLLIN, 0};
+  return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
+
 }  // namespace
 
 Screen::Opened Screen::Open(int fd) {
@@ -126,6 +138,10 @@ Screen::Opened Screen::Open(int fd) {
   }
   const char* nl = nl_langinfo(CODESET);
   s->utf8 = nl != nullptr && std::strcmp(nl, "UTF-8") == 0;
+  if (Error err = CheckTerminalType(s->ttyOut)) {
+    s->finished = true;
+    return {nullptr, err};
+  }
 
   // Before the library starts, so that it leaves SIGWINCH and the quit signals to us.
   ArmTerminalGuard(s->ttyOut, saved);
@@ -197,6 +213,12 @@ void Screen::SetDefaultStyle(TermStyle style) {
 void Screen::EnableMouse(bool on) {
   std::lock_guard lock(mu);
   if (finished) return;
+  setMouseLocked(on);
+  updateRestoreTextLocked();
+  doupdate();
+}
+
+void Screen::setMouseLocked(bool on) {
   if (on && !mouseOn) {
     mouseOn = mousemask(ALL_MOUSE_EVENTS | REPORT_MOUSE_POSITION, nullptr) != 0;
     if (mouseOn) writeControlLocked(anyMotionOn);
@@ -205,8 +227,6 @@ void Screen::EnableMouse(bool on) {
     mousemask(0, nullptr);
     mouseOn = false;
   }
-  updateRestoreTextLocked();
-  doupdate();
 }
 
 void Screen::HideCursor() {
@@ -267,7 +287,6 @@ std::optional<Event> Screen::takeEvent() {
     }
     return ev;
   }
-  if (hungUp) return ErrorEvent{"the terminal was closed"};
   return std::nullopt;
 }
 
@@ -275,36 +294,98 @@ std::optional<Event> Screen::WaitEvent() {
   for (;;) {
     if (finished) return std::nullopt;
     if (std::optional<Event> ev = takeEvent()) return ev;
-    pollfd fds[4] = {
-        {ttyIn, POLLIN, 0},
-        {wakePipe[0], POLLIN, 0},
-        {ResizeSignalFd(), POLLIN, 0},
-        {QuitSignalFd(), POLLIN, 0},
-    };
-    if (::poll(fds, 4, -1) < 0) {
+    // A hung-up terminal polls ready for ever: it is left out once seen.
+    pollfd fds[watchedCount] = {};
+    fds[watchTerminal] = {hungUp ? -1 : ttyIn, POLLIN, 0};
+    fds[watchWake] = {wakePipe[0], POLLIN, 0};
+    fds[watchResize] = {ResizeSignalFd(), POLLIN, 0};
+    fds[watchQuit] = {QuitSignalFd(), POLLIN, 0};
+    fds[watchSuspend] = {SuspendSignalFd(), POLLIN, 0};
+    int timeout = -1;
+    if (hungUp) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+          hungUpAt + hangUpGrace - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return ErrorEvent{"the terminal was closed"};
+      timeout = static_cast<int>(left.count());
+    }
+    if (::poll(fds, watchedCount, timeout) < 0) {
       if (errno == EINTR) continue;
       return ErrorEvent{std::string("cannot wait for input: ") + std::strerror(errno)};
     }
-    if (fds[1].revents != 0) drainPipe(wakePipe[0]);
-    if (fds[2].revents != 0) {
-      drainPipe(fds[2].fd);
-      resize();
+    if (fds[watchWake].revents != 0) drainPipe(wakePipe[0]);
+    if ((fds[watchTerminal].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) hungUpNow();
+    if (fds[watchResize].revents != 0) {
+      drainPipe(fds[watchResize].fd);
+      if (!hungUp) resize();
     }
-    if (fds[3].revents != 0) {
-      drainPipe(fds[3].fd);
-      input.emplace_back(QuitEvent{});
+    if (fds[watchQuit].revents != 0) {
+      drainPipe(fds[watchQuit].fd);
+      if (!hungUp) input.emplace_back(QuitEvent{});
     }
-    {
-      std::lock_guard lock(mu);
-      if (!finished) readInputLocked();
+    std::lock_guard lock(mu);
+    if (finished || hungUp) continue;
+    if (fds[watchSuspend].revents != 0) {
+      drainPipe(fds[watchSuspend].fd);
+      suspendLocked();
     }
-    if ((fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) hungUp = true;
+    readInputLocked();
   }
 }
 
+void Screen::hungUpNow() {
+  if (hungUp) return;
+  hungUp = true;
+  hungUpAt = std::chrono::steady_clock::now();
+  {
+    std::lock_guard lock(mu);
+    silencedAfterHangUpLocked();
+  }
+  input.emplace_back(QuitEvent{});
+}
+
+bool Screen::silencedAfterHangUpLocked() {
+  if (silenced) return true;
+  if (!hungUpTerminal(ttyIn)) return false;
+  // The library and the terminal guard keep writing (frames, the restore at the end); on a
+  // vanished terminal those writes would fail or block, so they go nowhere instead.
+  const int devNull = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (devNull >= 0) {
+    ::dup2(devNull, ttyOut);
+    if (outFile != nullptr) ::dup2(devNull, ::fileno(outFile));
+    ::close(devNull);
+  }
+  silenced = true;
+  return true;
+}
+
 void Screen::moveKeys() {
-  for (const KeyEvent& k : keyScratch) input.emplace_back(k);
+  bool suspend = false;
+  for (const KeyEvent& k : keyScratch) {
+    if (k.Code == KeyCtrlC) {
+      input.emplace_back(QuitEvent{});
+    } else if (k.Code == KeyCtrlZ) {
+      suspend = true;
+    } else {
+      input.emplace_back(k);
+    }
+  }
   keyScratch.clear();
+  if (suspend) suspendLocked();
+}
+
+void Screen::suspendLocked() {
+  if (silencedAfterHangUpLocked()) return;
+  const bool mouse = mouseOn;
+  setMouseLocked(false);
+  endwin();
+  StopLikeSuspendSignal();
+  // The library takes the terminal again at the next update; everything is painted anew, at
+  // the size the terminal has now.
+  clearok(curscr, TRUE);
+  doupdate();
+  setMouseLocked(mouse);
+  updateRestoreTextLocked();
+  resizeLocked();
 }
 
 void Screen::readInputLocked() {
@@ -343,7 +424,10 @@ void Screen::readMouseLocked() {
 
 void Screen::resize() {
   std::lock_guard lock(mu);
-  if (finished) return;
+  if (!finished) resizeLocked();
+}
+
+void Screen::resizeLocked() {
   winsize ws{};
   if (::ioctl(ttyOut, TIOCGWINSZ, &ws) != 0 || ws.ws_col == 0 || ws.ws_row == 0) return;
   resizeterm(ws.ws_row, ws.ws_col);
@@ -352,12 +436,17 @@ void Screen::resize() {
   input.emplace_back(ResizeEvent{ws.ws_col, ws.ws_row, now()});
 }
 
+void Screen::Canvas::Clear() {
+  if (!screen->finished) werase(stdscr);
+}
+
 void Screen::Canvas::SetContent(Point p, int32_t rune, TermStyle style) {
   if (!screen->finished) screen->setContentLocked(p, rune, style);
 }
 
 void Screen::Canvas::Show() {
   if (screen->finished) return;
+  screen->silencedAfterHangUpLocked();
   wnoutrefresh(stdscr);
   doupdate();
 }
@@ -396,6 +485,7 @@ void Screen::Fini() {
   {
     std::lock_guard lock(mu);
     if (finished.exchange(true) || sp == nullptr) return;
+    silencedAfterHangUpLocked();
     if (mouseOn) {
       writeControlLocked(anyMotionOff);
       mousemask(0, nullptr);

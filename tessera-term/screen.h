@@ -1,12 +1,16 @@
 // The terminal screen on ncursesw: created on a terminal, it sets cells and shows them, and
 // delivers key, mouse, resize and posted events to one reading task. ncursesw is not
 // thread-safe, so every call into it runs under one mutex; the reader waits with poll() on the
-// terminal and on self-pipes (posted events, SIGWINCH, quit signals) and drains the library's
-// input after every wake-up, since the library can hold input that poll() cannot see.
+// terminal and on self-pipes (posted events, SIGWINCH, quit and suspend signals) and drains the
+// library's input after every wake-up, since the library can hold input that poll() cannot see.
+// Control-C asks to quit and Control-Z suspends, as the terminal's own signals would. Once the
+// terminal has gone away nothing more is written to it: the screen asks to quit, and reports
+// the terminal closed if it is still running a few seconds later.
 #pragma once
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -33,7 +37,8 @@ class Screen {
   struct Opened;
 
   // On the terminal open at fd (which stays the caller's), or with fd -1 on the process's own
-  // terminal: standard input and output when both are one, else /dev/tty.
+  // terminal: standard input and output when both are one, else /dev/tty. A terminal that cannot
+  // place its cursor is refused before anything is written to it.
   static Opened Open(int fd);
 
   Screen(const Screen&) = delete;
@@ -57,6 +62,8 @@ class Screen {
   // Holds the library for one frame: cells set through it appear at Show.
   class Canvas {
    public:
+    // Blanks every cell.
+    void Clear();
     void SetContent(Point p, int32_t rune, TermStyle style);
     void Show();
 
@@ -79,7 +86,16 @@ class Screen {
   void readMouseLocked();
   void moveKeys();
   void resize();
+  void resizeLocked();
   void wake();
+  void setMouseLocked(bool on);
+  // Gives the terminal back, stops the process until it is continued, then takes the terminal
+  // again and asks for a full redraw.
+  void suspendLocked();
+  // True once the terminal has hung up; from then on its output goes to /dev/null.
+  bool silencedAfterHangUpLocked();
+  // The terminal went away: a quit request now, a closed terminal after the grace period.
+  void hungUpNow();
   void setContentLocked(Point p, int32_t rune, TermStyle style);
   void updateRestoreTextLocked();
   // Control strings the library has no call for go straight to the terminal.
@@ -95,7 +111,10 @@ class Screen {
   int wakePipe[2] = {-1, -1};
   bool utf8 = true;
   bool mouseOn = false;
+  bool silenced = false;  // under mu
+  // Read by the reader only.
   bool hungUp = false;
+  std::chrono::steady_clock::time_point hungUpAt;
   std::atomic<bool> finished = false;
   ColorPairs pairs;
   KeyDecoder keys;

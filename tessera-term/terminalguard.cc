@@ -23,14 +23,15 @@ struct signalName {
   const char* name;
 };
 
-constexpr std::array<signalName, 5> fatalSignals = {{
+constexpr std::array<signalName, 6> fatalSignals = {{
     {SIGSEGV, "SIGSEGV"},
     {SIGBUS, "SIGBUS"},
     {SIGILL, "SIGILL"},
     {SIGFPE, "SIGFPE"},
     {SIGABRT, "SIGABRT"},
+    {SIGQUIT, "SIGQUIT"},
 }};
-constexpr std::array<int, 2> quitSignals = {SIGINT, SIGTERM};
+constexpr std::array<int, 3> quitSignals = {SIGINT, SIGTERM, SIGHUP};
 
 // Everything a handler reads is set up before armed is set and left alone while it is.
 struct guardState {
@@ -43,6 +44,7 @@ struct guardState {
   std::atomic<size_t> textSize = 0;
   int resizePipe[2] = {-1, -1};
   int quitPipe[2] = {-1, -1};
+  int suspendPipe[2] = {-1, -1};
   struct sigaction previous[NSIG] {};
   std::terminate_handler previousTerminate = nullptr;
 };
@@ -93,21 +95,27 @@ extern "C" void onFatalSignal(int sig) {
   ::raise(sig);
 }
 
-extern "C" void onResizeSignal(int) {
+void notify(int fd, char byte) {
   const int saved = errno;
-  const char byte = 'r';
-  [[maybe_unused]] const ssize_t n = ::write(state().resizePipe[1], &byte, 1);
+  [[maybe_unused]] const ssize_t n = ::write(fd, &byte, 1);
   errno = saved;
 }
+
+extern "C" void onResizeSignal(int) { notify(state().resizePipe[1], 'r'); }
+
+extern "C" void onSuspendSignal(int) { notify(state().suspendPipe[1], 'z'); }
 
 extern "C" void onQuitSignal(int sig) {
   const int saved = errno;
   guardState& s = state();
-  if (s.armed.load() && s.quits.fetch_add(1) == 0) {
-    const char byte = 'q';
-    [[maybe_unused]] const ssize_t n = ::write(s.quitPipe[1], &byte, 1);
-    errno = saved;
-    return;
+  // A hang-up comes with no one left to wait for, and often more than once (the shell that goes
+  // away passes it on): only the first one counts, and it never ends the process by itself.
+  if (s.armed.load()) {
+    if (s.quits.fetch_add(1) == 0) {
+      notify(s.quitPipe[1], 'q');
+      return;
+    }
+    if (sig == SIGHUP) return;
   }
   // Nobody answered the first request, or no screen is open: the default action, terminal
   // restored.
@@ -154,6 +162,7 @@ void ArmTerminalGuard(int fd, const termios& saved) {
   std::call_once(once, [&s] {
     makePipe(s.resizePipe);
     makePipe(s.quitPipe);
+    makePipe(s.suspendPipe);
     // The first backtrace loads the unwinder, which a signal handler must not have to do.
     void* frame[1];
     ::backtrace(frame, 1);
@@ -161,6 +170,7 @@ void ArmTerminalGuard(int fd, const termios& saved) {
   });
   drain(s.resizePipe[0]);
   drain(s.quitPipe[0]);
+  drain(s.suspendPipe[0]);
   s.fd = fd;
   s.saved = saved;
   s.textSize = 0;
@@ -170,6 +180,7 @@ void ArmTerminalGuard(int fd, const termios& saved) {
   for (const signalName& f : fatalSignals) install(f.number, onFatalSignal);
   for (int sig : quitSignals) install(sig, onQuitSignal);
   install(SIGWINCH, onResizeSignal);
+  install(SIGTSTP, onSuspendSignal);
   s.previousTerminate = std::set_terminate(onTerminate);
 }
 
@@ -187,11 +198,25 @@ void DisarmTerminalGuard() {
   std::set_terminate(s.previousTerminate);
   for (const signalName& f : fatalSignals) ::sigaction(f.number, &s.previous[f.number], nullptr);
   for (int sig : quitSignals) ::sigaction(sig, &s.previous[sig], nullptr);
-  ::sigaction(SIGWINCH, &s.previous[SIGWINCH], nullptr);
+  for (int sig : {SIGWINCH, SIGTSTP}) ::sigaction(sig, &s.previous[sig], nullptr);
   s.armed = false;
 }
 
 int ResizeSignalFd() { return state().resizePipe[0]; }
 int QuitSignalFd() { return state().quitPipe[0]; }
+int SuspendSignalFd() { return state().suspendPipe[0]; }
+
+void StopLikeSuspendSignal() {
+  guardState& s = state();
+  struct sigaction ours {};
+  struct sigaction standard {};
+  standard.sa_handler = SIG_DFL;
+  sigemptyset(&standard.sa_mask);
+  ::sigaction(SIGTSTP, &standard, &ours);
+  // Sent to this thread, so that it stops before raise returns; the process goes on when it is
+  // continued, or at once when its process group has no shell to continue it.
+  ::raise(SIGTSTP);
+  if (s.armed.load()) ::sigaction(SIGTSTP, &ours, nullptr);
+}
 
 }  // namespace tessera::term

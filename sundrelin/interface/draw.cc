@@ -200,6 +200,42 @@ constexpr std::string_view welcomePicture =
     "@l#@L.@l.@d##≈≈≈.........\"\"\"\"##\n"
     "@t───────────────────────\n";
 
+constexpr std::array<asciiGlyph, 30> asciiGlyphs = {{
+    // Terrain and objects.
+    {U'\u2663', '%', true},  // ♣ tree
+    {U'\u2248', '~', true},  // ≈ water
+    {U'\u25ca', ':', true},  // ◊ chasm
+    {U'\u263c', '*', true},  // ☼ campfire
+    {U'\u25cb', ';', true},  // ○ extinguished campfire
+    {U'\u03c0', '{', true},  // π table
+    {U'\u03a0', ']', true},  // Π holed wall
+    {U'\u039e', '|', true},  // Ξ magical barrier
+    {U'\u0398', '0', true},  // Θ window
+    {U'\u2229', '_', true},  // ∩ stone
+    {U'\u0394', '<', true},  // Δ monolith portal
+    {U'\u2017', '-', true},  // ‗ queen rock
+    // What the player remembers, hears and sees drifting.
+    {U'\u00a4', '`', true},   // ¤ frontier mark
+    {U'\u266b', '$', true},   // ♫ heard noise
+    {U'\u266a', '\'', true},  // ♪ noise illusion
+    {U'\u00a7', '}', true},   // § cloud
+    {U'\u263b', '\\', true},  // ☻ remembered monster never seen
+    // Texts.
+    {U'\u201c', '"'},   // “
+    {U'\u201d', '"'},   // ”
+    {U'\u2018', '\''},  // ‘
+    {U'\u2019', '\''},  // ’
+    {U'\u2026', '.'},   // …
+    {U'\u2022', '*'},   // •
+    {U'\u25ba', '>'},   // ►
+    {U'\u2192', '>'},   // →
+    {U'\u00d7', 'x'},   // ×
+    {U'\u2013', '-'},   // –
+    {U'\u2014', '-'},   // —
+    {U'\u2212', '-'},   // −
+    {U'\u00b0', 'o'},   // °
+}};
+
 constexpr std::array<helpEntry, 18> commandsHelp = {{
     {"Basic Commands", ""},
     {"Move/Jump", "arrows or wasd or hjkl or mouse left"},
@@ -233,6 +269,16 @@ constexpr std::array<helpEntry, 8> examineHelp = {{
 }};
 
 }  // namespace
+
+std::span<const asciiGlyph> AsciiGlyphs() { return asciiGlyphs; }
+
+int32_t AsciiFallback(int32_t rune) {
+  if (rune < 0x80) return rune;
+  for (const asciiGlyph& g : asciiGlyphs) {
+    if (g.Rune == rune) return g.Ascii;
+  }
+  return rune;
+}
 
 tessera::Color MonsterColor(const monster& m) {
   const auto has = [&m](monsterStatus s) { return m.Statuses[static_cast<size_t>(s)] > 0; };

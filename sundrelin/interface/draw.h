@@ -42,6 +42,22 @@ void drawMap(const game& g, tessera::Point examined, tessera::Grid map);
 // view when gd is too small to hold it).
 tessera::Grid drawWelcome(tessera::Grid gd);
 
+// The ASCII stand-in of a glyph, for terminals whose locale cannot encode the glyph itself.
+struct asciiGlyph {
+  int32_t Rune = 0;
+  char Ascii = 0;
+  // Map glyphs must stay apart from each other and from the map's ASCII glyphs; in texts
+  // (quotes, bullets, dashes) the look alone counts.
+  bool OnMap = false;
+};
+
+// Every non-ASCII glyph the game shows, except line drawing, which terminals draw from their own
+// character set.
+std::span<const asciiGlyph> AsciiGlyphs();
+
+// The stand-in of rune, or rune itself when it has none.
+int32_t AsciiFallback(int32_t rune);
+
 struct helpEntry {
   std::string_view Description;
   std::string_view Keys;  // empty for a heading

@@ -1,9 +1,12 @@
 #include "sundrelin/interface/draw.h"
 
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "gtest/gtest.h"
+#include "sundrelin/dungeon/cells.h"
 #include "sundrelin/interface/colors.h"
 #include "sundrelin/interface/model.h"
 #include "sundrelin/perception/los.h"
@@ -234,6 +237,62 @@ TEST(HelpTest, LinesArePaddedAndShaded) {
   EXPECT_EQ(lines[9].Style(), (tessera::Style{.Fg = 7, .Bg = 1}));
   EXPECT_EQ(HelpLines(ExamineHelp()).size(), 8u);
   EXPECT_EQ(ExamineHelp().Title, "Examine Commands");
+}
+
+// Every rune a drawing can put on the map: terrain and objects at every depth, monster letters,
+// the player, and what is remembered, heard or drifting.
+std::set<int32_t> mapGlyphs() {
+  std::set<int32_t> glyphs = {' ', '@', U'\u00a4', U'\u266b', U'\u266a', U'\u00a7', U'\u263b'};
+  for (int kind = 0; kind < CellKinds; ++kind) {
+    for (int depth = 1; depth <= 12; ++depth) {
+      for (int object = -1; object < 64; ++object) {
+        const cellStyle st = Style(static_cast<cell>(kind), cellSite{depth, object});
+        if (st.Glyph != 0) glyphs.insert(st.Glyph);
+      }
+    }
+  }
+  for (int k = 0; k < MonsterKindCount; ++k) glyphs.insert(Letter(static_cast<monsterKind>(k)));
+  return glyphs;
+}
+
+bool lineDrawing(int32_t r) { return r >= 0x2500 && r <= 0x257f; }
+
+TEST(AsciiGlyphsTest, EveryMapGlyphHasADistinctPrintableStandIn) {
+  for (const asciiGlyph& g : AsciiGlyphs()) {
+    EXPECT_TRUE(g.Ascii > ' ' && g.Ascii < 0x7f) << "U+" << std::hex << g.Rune;
+    EXPECT_EQ(AsciiFallback(g.Rune), g.Ascii);
+  }
+  const std::set<int32_t> glyphs = mapGlyphs();
+  std::map<int32_t, int32_t> shownAs;  // stand-in -> glyph
+  for (const int32_t r : glyphs) {
+    const int32_t ascii = AsciiFallback(r);
+    EXPECT_LT(ascii, 0x7f) << "U+" << std::hex << r << " has no stand-in";
+    const auto [at, fresh] = shownAs.emplace(ascii, r);
+    EXPECT_TRUE(fresh) << "U+" << std::hex << r << " and U+" << at->second << " both show as "
+                       << static_cast<char>(ascii);
+  }
+  // The stand-ins of texts may repeat map glyphs, but those of the map are marked so.
+  for (const asciiGlyph& g : AsciiGlyphs()) EXPECT_EQ(g.OnMap, glyphs.contains(g.Rune)) << g.Ascii;
+}
+
+TEST(AsciiGlyphsTest, TheWelcomeScreenAndTheHelpHaveStandInsForAllButLines) {
+  tessera::Grid gd = tessera::NewGrid(80, 24);
+  drawWelcome(gd);
+  std::string text = gd.String();
+  for (const helpPage& page : {CommandsHelp(), ExamineHelp()}) {
+    for (const helpEntry& e : page.Entries) {
+      text += std::string(e.Description) + std::string(e.Keys);
+    }
+  }
+  for (std::string_view rest = text; !rest.empty();) {
+    const tessera::DecodedRune r = tessera::DecodeUTF8(rest);
+    rest.remove_prefix(r.Size);
+    if (lineDrawing(r.Rune)) continue;
+    EXPECT_LT(AsciiFallback(r.Rune), 0x7f) << tessera::EncodeUTF8(r.Rune);
+  }
+  EXPECT_EQ(AsciiFallback(U'\u201c'), '"');
+  EXPECT_EQ(AsciiFallback(U'\u201d'), '"');
+  EXPECT_EQ(AsciiFallback(U'\u2500'), U'\u2500');  // terminals draw lines from their own set
 }
 
 }  // namespace

@@ -1,6 +1,12 @@
 #include "sundrelin/interface/terminal.h"
 
+#include <langinfo.h>
+
+#include <clocale>
+#include <cstring>
+
 #include "sundrelin/interface/actions.h"
+#include "sundrelin/interface/draw.h"
 
 namespace sundrelin {
 
@@ -23,6 +29,14 @@ tessera::term::TermStyle styler::GetStyle(tessera::Style style) {
   const bool dark = GameConfig().DarkLOS;
   return {TermColor(style.Fg, dark), TermColor(style.Bg, dark),
           (style.Attrs & AttrReverse) != 0 ? tessera::term::AttrReverse : 0u};
+}
+
+int32_t asciiRunes::GetRune(tessera::Cell cell) { return AsciiFallback(cell.Rune); }
+
+bool LocaleEncodesGlyphs() {
+  std::setlocale(LC_CTYPE, "");
+  const char* codeset = nl_langinfo(CODESET);
+  return codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
 }
 
 }  // namespace sundrelin

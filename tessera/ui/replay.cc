@@ -179,6 +179,9 @@ void Replay::handleMouse(const MsgMouse& mouse) {
 }
 
 Effect Replay::Update(const Msg& msg) {
+  // A quit request (a signal, Control-C, the terminal going away) ends the viewer at once, help
+  // page or not.
+  if (msg.type() == typeid(MsgQuit)) return End();
   action = repNone;
   if (help) {
     pager.Update(msg);

@@ -47,7 +47,7 @@ struct msgTick {
 
 class Replay : public Model {
  public:
-  // Handles MsgInit, keys, the mouse and its own ticks.
+  // Handles MsgInit, MsgQuit (which ends it), keys, the mouse and its own ticks.
   Effect Update(const Msg& msg) override;
   // The help page while it is shown, otherwise the replay grid (an empty view of it when the
   // shown frame did not change).

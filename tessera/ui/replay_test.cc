@@ -243,5 +243,16 @@ TEST(ReplayTest, QuitEndsOnceInitialised) {
   EXPECT_EQ((*quit.AsCmd())().type(), typeid(msgEnd));
 }
 
+TEST(ReplayTest, AQuitRequestEndsItAlsoOverTheHelpPage) {
+  for (const bool help : {false, true}) {
+    viewer v({0s, 1s});
+    v.Send(MsgInit{});
+    if (help) v.Key("?");
+    const Effect quit = v.Send(MsgQuit{});
+    ASSERT_TRUE(quit.AsCmd()) << help;
+    EXPECT_EQ((*quit.AsCmd())().type(), typeid(msgEnd));
+  }
+}
+
 }  // namespace
 }  // namespace tessera::ui

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,6 +18,8 @@
 #include "sundrelin/interface/draw.h"
 #include "sundrelin/interface/terminal.h"
 #include "tessera/grid.h"
+#include "tessera/recording.h"
+#include "tessera/stream.h"
 #include "tessera/utf8.h"
 #include "tests/e2e/tmux.h"
 
@@ -157,6 +160,47 @@ std::string readFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
+
+// The number of frames of a recording, all decoded up to its proper end; -1 when it is cut short
+// or damaged.
+int completeFrames(const fs::path& path) {
+  const std::string bytes = readFile(path);
+  tessera::BytesReader reader(
+      std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+  tessera::FrameDecoderResult dec = tessera::NewFrameDecoder(reader);
+  if (dec.Err) return -1;
+  int frames = 0;
+  tessera::Frame frame;
+  for (;;) {
+    const tessera::Error err = dec.Decoder.Decode(&frame);
+    if (!err) {
+      ++frames;
+      continue;
+    }
+    return err.Text() == tessera::EndOfRecording().Text() ? frames : -1;
+  }
+}
+
+constexpr const char* mouseFlags = "#{mouse_any_flag}#{mouse_button_flag}#{mouse_standard_flag}";
+
+// The terminal as the shell had it: main screen, cursor shown, no mouse reports, and line
+// editing unless an interactive shell has taken the terminal for its own line editor.
+testing::AssertionResult givenBack(const TmuxSession& s, bool checkModes = true) {
+  const std::string state = s.WaitForFormat("#{alternate_on} #{cursor_flag}", "0 1");
+  if (state != "0 1") return testing::AssertionFailure() << "alternate screen, cursor: " << state;
+  if (const std::string mouse = s.WaitForFormat(mouseFlags, "000"); mouse != "000") {
+    return testing::AssertionFailure() << "mouse reporting: " << mouse;
+  }
+  if (!checkModes) return testing::AssertionSuccess();
+  const std::string stty = s.Stty();
+  if (stty.find(" icanon") == std::string::npos || stty.find(" echo ") == std::string::npos) {
+    return testing::AssertionFailure() << stty;
+  }
+  return testing::AssertionSuccess();
+}
+
+// Terminal types that draw differently enough to matter: xterm's and the multiplexers' own.
+const std::vector<std::string> terminalTypes = {"xterm-256color", "tmux-256color", "screen"};
 
 class GameE2ETest : public testing::Test {
  protected:
@@ -302,6 +346,153 @@ TEST_F(GameE2ETest, TerminationSignalSavesAndGivesTheTerminalBack) {
   const std::string stty = s.Stty();
   EXPECT_NE(stty.find(" icanon"), std::string::npos) << stty;
   EXPECT_NE(stty.find(" echo"), std::string::npos) << stty;
+}
+
+TEST_F(GameE2ETest, ClosingTheTerminalSavesTheGameAndKeepsItsRecording) {
+  TmuxSession s(options());
+  ASSERT_TRUE(enterGame(s));
+  s.SendKeys({"Z"});
+  ASSERT_TRUE(waitForMessage(s, "Key 'Z' does nothing.")) << s.Capture();
+  s.KillPane();
+  EXPECT_EQ(s.WaitExit(), 0);
+  EXPECT_GT(fs::file_size(dataDir() / "save"), 100u);
+  EXPECT_GT(completeFrames(dataDir() / "replay.part"), 1);
+  // The resumed game is the one that was played.
+  TmuxSession again(options());
+  ASSERT_TRUE(enterGame(again));
+  EXPECT_EQ(again.Capture().find("Warning"), std::string::npos) << again.Capture();
+}
+
+TEST_F(GameE2ETest, TheQuitAndDumpSignalGivesTheTerminalBackBeforeItsDefaultAction) {
+  TmuxSession s(options());
+  ASSERT_TRUE(enterGame(s));
+  EXPECT_EQ(s.WaitForFormat("#{alternate_on}", "1"), "1");
+  s.Signal(SIGQUIT);
+  EXPECT_EQ(s.WaitExit(), 128 + SIGQUIT);
+  EXPECT_TRUE(givenBack(s));
+}
+
+TEST_F(GameE2ETest, ControlCSavesAndQuits) {
+  TmuxSession s(options());
+  ASSERT_TRUE(enterGame(s));
+  s.SendKeys({"C-c"});
+  EXPECT_EQ(s.WaitExit(), 0);
+  EXPECT_TRUE(fs::exists(dataDir() / "save"));
+  EXPECT_GT(completeFrames(dataDir() / "replay.part"), 1);
+  EXPECT_TRUE(givenBack(s));
+}
+
+TEST_F(GameE2ETest, ControlZSuspendsAndTheShellsFgBringsTheGameBack) {
+  for (const std::string& term : terminalTypes) {
+    SCOPED_TRACE(term);
+    SessionOptions o = options();
+    o.Term = term;
+    o.Shell = true;
+    TmuxSession s(o);
+    ASSERT_EQ(s.Error(), "");
+    ASSERT_TRUE(s.WaitForText("$")) << s.Capture();
+    s.SendText(std::string(SUNDRELIN_BINARY) + "\n");
+    ASSERT_TRUE(enterGame(s));
+    const std::string before = mapRows(s.Capture());
+    s.SendKeys({"C-z"});
+    ASSERT_TRUE(s.WaitForText("Stopped")) << s.Capture();
+    EXPECT_TRUE(givenBack(s, false));
+    // The modes the shell's commands get, then the game again.
+    const fs::path modes = root / "stty";
+    s.SendText("stty -a > " + modes.string() + "; fg\n");
+    ASSERT_TRUE(s.WaitUntil([&](const std::string& screen) { return mapRows(screen) == before; }))
+        << s.Capture();
+    EXPECT_EQ(s.WaitForFormat("#{alternate_on} #{cursor_flag}", "1 0"), "1 0");
+    const std::string stty = readFile(modes);
+    EXPECT_TRUE(stty.find(" icanon") != std::string::npos &&
+                stty.find(" echo ") != std::string::npos)
+        << stty;
+    // Keys reach the game again; it saves and ends.
+    s.SendKeys({"S"});
+    ASSERT_TRUE(s.WaitUntil([](const std::string& screen) {
+      return screen.find("SUNDRELIN") == std::string::npos && !playerAt(screen);
+    })) << s.Capture();
+    EXPECT_TRUE(givenBack(s, false));
+    EXPECT_TRUE(fs::exists(dataDir() / "save"));
+    fs::remove(dataDir() / "save");
+  }
+}
+
+TEST_F(GameE2ETest, ATooSmallTerminalShowsANoticeUntilItIsLargeEnough) {
+  for (const std::string& term : terminalTypes) {
+    SCOPED_TRACE(term);
+    SessionOptions o = options();
+    o.Term = term;
+    o.Width = 60;
+    o.Height = 20;
+    TmuxSession s(o);
+    ASSERT_EQ(s.Error(), "");
+    const std::string notice = "The terminal is too small: 80×24 is needed (now 60×20).";
+    ASSERT_TRUE(s.WaitForText(notice)) << s.Capture();
+    // Centred: on the middle row, as far from the left as from the right.
+    const std::vector<std::string> rows = lines(s.Capture());
+    EXPECT_EQ(rows[9], std::string(2, ' ') + notice) << s.Capture();
+
+    s.Resize(80, 24);
+    ASSERT_TRUE(s.WaitForText("SUNDRELIN")) << s.Capture();
+    EXPECT_EQ(s.Capture().find("too small"), std::string::npos) << s.Capture();
+    s.SendKeys({"Space"});
+    ASSERT_TRUE(s.WaitUntil([](const std::string& screen) { return playerAt(screen).has_value(); }))
+        << s.Capture();
+    const std::string map = mapRows(s.Capture());
+
+    s.Resize(79, 30);
+    ASSERT_TRUE(s.WaitForText("80×24 is needed (now 79×30).")) << s.Capture();
+    s.Resize(100, 30);
+    ASSERT_TRUE(s.WaitUntil([&](const std::string& screen) { return mapRows(screen) == map; }))
+        << s.Capture();
+    EXPECT_EQ(s.Capture().find("too small"), std::string::npos) << s.Capture();
+    s.SendKeys({"S"});
+    EXPECT_EQ(s.WaitExit(), 0);
+  }
+}
+
+TEST_F(GameE2ETest, ATerminalThatCannotMoveItsCursorIsRefusedBeforeAnyOutput) {
+  SessionOptions o = options();
+  o.Term = "dumb";
+  TmuxSession s(o);
+  ASSERT_EQ(s.Error(), "");
+  EXPECT_EQ(s.WaitExit(), 1);
+  std::string screen = s.Capture();
+  std::erase(screen, '\n');  // the message wraps at the terminal's width
+  EXPECT_NE(screen.find("the terminal of type \"dumb\" cannot move its cursor: a full-screen "
+                        "terminal is needed"),
+            std::string::npos)
+      << screen;
+  EXPECT_EQ(screen.find("SUNDRELIN"), std::string::npos) << screen;
+  EXPECT_EQ(s.Format("#{alternate_on} #{cursor_flag}"), "0 1");
+}
+
+TEST_F(GameE2ETest, WithoutUTF8EveryGlyphHasAnASCIIStandIn) {
+  SessionOptions o = options();
+  o.Env = {"LC_ALL=C", "LANG=C"};
+  o.Env.push_back("HOME=" + root.string());
+  TmuxSession s(o);
+  ASSERT_TRUE(s.WaitForText("SUNDRELIN")) << s.Capture();
+  // The welcome picture's water, noise, campfire, tree and stone.
+  ASSERT_TRUE(s.WaitForText("#@.#~$..##*.&##..%.\".##")) << s.Capture();
+  EXPECT_NE(s.Capture().find("#.##~~~..##+##..h.\"#._#"), std::string::npos) << s.Capture();
+  s.SendKeys({"Space"});
+  ASSERT_TRUE(s.WaitUntil([](const std::string& screen) { return playerAt(screen).has_value(); }))
+      << s.Capture();
+  EXPECT_TRUE(waitForMessage(s, "> Press ? for help on keys")) << s.Capture();
+  const std::string map = mapRows(s.Capture());
+  // Frontier marks border what the player has seen.
+  EXPECT_NE(map.find('`'), std::string::npos) << map;
+  for (const int32_t r : runes(map)) EXPECT_LT(r, 0x7f) << "glyph U+" << std::hex << r;
+  s.SendKeys({"?"});
+  ASSERT_TRUE(s.WaitForText("\".\" or 5 or enter or mouse left on @")) << s.Capture();
+  s.SendKeys({"Escape"});
+  ASSERT_TRUE(s.WaitUntil([](const std::string& now) {
+    return now.find(" Commands ") == std::string::npos;
+  })) << s.Capture();
+  s.SendKeys({"S"});
+  EXPECT_EQ(s.WaitExit(), 0);
 }
 
 TEST_F(GameE2ETest, LogFileReceivesTheMessages) {

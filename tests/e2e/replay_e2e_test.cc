@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -102,6 +103,23 @@ TEST_F(ReplayE2ETest, DefaultLocation) {
   ASSERT_TRUE(s.WaitForText("REPLAY TWO")) << s.Capture();
   s.SendKeys({"Escape"});
   EXPECT_EQ(s.WaitExit(), 0);
+}
+
+TEST_F(ReplayE2ETest, TheFirstQuitSignalEndsTheViewerAndGivesTheTerminalBack) {
+  writeRecording(root / "rec", run());
+  for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(sig);
+    TmuxSession s(options((root / "rec").string()));
+    ASSERT_EQ(s.Error(), "");
+    ASSERT_TRUE(s.WaitForText("REPLAY ONE")) << s.Capture();
+    s.Signal(sig);
+    EXPECT_EQ(s.WaitExit(), 0);
+    EXPECT_EQ(s.WaitForFormat("#{alternate_on} #{cursor_flag}", "0 1"), "0 1");
+    const std::string stty = s.Stty();
+    EXPECT_TRUE(stty.find(" icanon") != std::string::npos &&
+                stty.find(" echo ") != std::string::npos)
+        << stty;
+  }
 }
 
 TEST_F(ReplayE2ETest, FilesThatCannotBeReplayed) {

@@ -62,10 +62,33 @@ std::string trimmed(std::string s) {
   return s;
 }
 
-// Runs the program, records its status, then holds the terminal without touching its modes.
+// Runs the program, records its status, then holds the terminal without touching its modes. The
+// status is recorded by an inner shell that outlives a hang-up: when the pane is killed, the outer
+// one (the terminal's controlling process) dies and passes SIGHUP on to the program.
 constexpr const char* wrapper =
-    "status=$1; shift; \"$@\"; echo $? > \"$status.tmp\"; mv \"$status.tmp\" \"$status\"; "
+    "status=$1; shift; "
+    "sh -c 'trap : HUP; \"$@\"; echo $? > \"$0.tmp\"; mv \"$0.tmp\" \"$0\"' \"$status\" \"$@\"; "
     "exec sleep 100000";
+
+// The first child of process pid, 0 when it has none.
+int childOf(int pid) {
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    std::getline(stat, line);
+    // pid (comm) state ppid ...; comm may hold spaces, so read after its closing parenthesis.
+    const size_t close = line.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream rest(line.substr(close + 1));
+    std::string state;
+    int ppid = 0;
+    rest >> state >> ppid;
+    if (ppid == pid) return std::atoi(name.c_str());
+  }
+  return 0;
+}
 
 std::string hex(unsigned char c) {
   constexpr const char* digits = "0123456789abcdef";
@@ -83,23 +106,24 @@ TmuxSession::TmuxSession(SessionOptions options) {
   dir = pattern;
   // A server of our own, whose socket goes away with the scratch directory.
   socket = dir + "/tmux.sock";
-  std::vector<std::string> args = {"new-session",
-                                   "-d",
-                                   "-s",
-                                   "e2e",
-                                   "-x",
-                                   std::to_string(options.Width),
-                                   "-y",
-                                   std::to_string(options.Height),
-                                   "sh",
-                                   "-c",
-                                   wrapper,
-                                   "sh",
-                                   dir + "/status",
-                                   "env",
-                                   "TERM=" + options.Term};
+  std::vector<std::string> args = {"new-session", "-d",
+                                   "-s",          "e2e",
+                                   "-x",          std::to_string(options.Width),
+                                   "-y",          std::to_string(options.Height),
+                                   "env",         "TERM=" + options.Term};
   for (const std::string& e : options.Env) args.push_back(e);
-  for (const std::string& c : options.Command) args.push_back(c);
+  if (options.Shell) {
+    for (const char* a : {"PS1=$ ", "HISTFILE=", "bash", "--norc", "--noprofile", "-i"}) {
+      args.push_back(a);
+    }
+  } else {
+    for (const std::string& a : {std::string("sh"), std::string("-c"), std::string(wrapper),
+                                 std::string("sh"), dir + "/status"}) {
+      args.push_back(a);
+    }
+    for (const std::string& c : options.Command) args.push_back(c);
+  }
+  programDepth = options.Shell ? 1 : 2;
   std::vector<std::string> argv = {"tmux", "-S", socket, "-f", "/dev/null"};
   argv.insert(argv.end(), args.begin(), args.end());
   if (run(argv).status != 0) {
@@ -144,6 +168,8 @@ void TmuxSession::SendMouse(int code, int x, int y, bool release) {
   SendBytes("\033[<" + std::to_string(code) + ";" + std::to_string(x + 1) + ";" +
             std::to_string(y + 1) + (release ? "m" : "M"));
 }
+
+void TmuxSession::KillPane() { tmux({"kill-pane", "-t", "e2e"}); }
 
 void TmuxSession::Resize(int width, int height) {
   tmux({"resize-window", "-t", "e2e", "-x", std::to_string(width), "-y", std::to_string(height)});
@@ -198,23 +224,10 @@ std::optional<int> TmuxSession::WaitExit(std::chrono::milliseconds timeout) cons
 }
 
 int TmuxSession::ProgramPid() const {
-  // The program is the shell's child until it ends and the shell becomes sleep.
-  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-    const std::string name = entry.path().filename();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream stat(entry.path() / "stat");
-    std::string line;
-    std::getline(stat, line);
-    // pid (comm) state ppid ...; comm may hold spaces, so read after its closing parenthesis.
-    const size_t close = line.rfind(')');
-    if (close == std::string::npos) continue;
-    std::istringstream rest(line.substr(close + 1));
-    std::string state;
-    int ppid = 0;
-    rest >> state >> ppid;
-    if (ppid == shellPid) return std::atoi(name.c_str());
-  }
-  return 0;
+  // Below the shells until it ends (and the outer shell becomes sleep).
+  int pid = shellPid;
+  for (int i = 0; i < programDepth && pid > 0; ++i) pid = childOf(pid);
+  return pid;
 }
 
 void TmuxSession::Signal(int sig) const {

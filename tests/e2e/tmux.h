@@ -1,8 +1,9 @@
 // A harness for end-to-end tests: runs a program in a detached tmux session of a given size and
 // environment, types keys, sends raw bytes and mouse reports, resizes the window, reads the
 // screen (text, or text with colour escapes) and reports how the program ended. The program runs
-// under a shell that records its exit status and then keeps the terminal open, so that the state
-// the program left it in can be inspected.
+// under a shell that records its exit status (also when the pane is killed) and then keeps the
+// terminal open, so that the state the program left it in can be inspected; or the pane runs an
+// interactive shell with job control, into which the test types its commands.
 #pragma once
 
 #include <chrono>
@@ -24,6 +25,8 @@ struct SessionOptions {
   std::string Term = "xterm-256color";
   // "NAME=value" settings on top of the test's environment and TERM, applied in order.
   std::vector<std::string> Env = {"LC_ALL=C.UTF-8"};
+  // An interactive bash (prompt "$ ") instead of the program; Command is not run.
+  bool Shell = false;
 };
 
 // The SGR mouse report codes of the buttons, and the modifier bits added to them.
@@ -60,6 +63,8 @@ class TmuxSession {
   // An SGR (1006) mouse report at the 0-based cell (x, y); release ends it with "m".
   void SendMouse(int code, int x, int y, bool release = false);
   void Resize(int width, int height);
+  // Closes the pane as a closed terminal window does: the terminal hangs up.
+  void KillPane();
 
   // The visible screen, one line per row, without trailing spaces.
   std::string Capture() const;
@@ -79,7 +84,7 @@ class TmuxSession {
   // The program's exit status as the shell reports it (128 + n after signal n), once it ended.
   std::optional<int> ExitStatus() const;
   std::optional<int> WaitExit(std::chrono::milliseconds timeout = DefaultTimeout) const;
-  // The program's process id, 0 once it ended.
+  // The program's process id (in a shell pane, the shell's first child), 0 once it ended.
   int ProgramPid() const;
   void Signal(int sig) const;
 
@@ -99,6 +104,7 @@ class TmuxSession {
   std::string socket;
   std::string error;
   int shellPid = 0;
+  int programDepth = 2;  // how far below the pane's process the program runs
 };
 
 }  // namespace e2e
