@@ -46,13 +46,52 @@ int64_t readInt(const json& j, int64_t lo, int64_t hi) {
   return v;
 }
 
+// How many values each enumeration of the record has, and what its errors call it.
+struct enumBounds {
+  int32_t Count = 0;
+  const char* What = "";
+};
+
 template <class E>
-E readEnum(const json& j, int32_t count, const char* what) {
-  const int64_t v =
-      readInt(j, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
-  if (v < 0 || v >= count) invalid(j, std::string("invalid ") + what);
-  return static_cast<E>(v);
-}
+constexpr enumBounds boundsOf{};
+template <>
+constexpr enumBounds boundsOf<status>{StatusCount, "status"};
+template <>
+constexpr enumBounds boundsOf<monsterKind>{MonsterKindCount, "monster kind"};
+template <>
+constexpr enumBounds boundsOf<monsterState>{MonsterStateCount, "monster state"};
+template <>
+constexpr enumBounds boundsOf<monsterStatus>{MonsterStatusCount, "monster status"};
+template <>
+constexpr enumBounds boundsOf<mbehaviour>{MbehaviourCount, "band behaviour"};
+template <>
+constexpr enumBounds boundsOf<magaraKind>{MagaraKindCount, "magara kind"};
+template <>
+constexpr enumBounds boundsOf<item>{ItemCount, "item"};
+template <>
+constexpr enumBounds boundsOf<stair>{StairCount, "stair"};
+template <>
+constexpr enumBounds boundsOf<stone>{StoneCount, "stone"};
+template <>
+constexpr enumBounds boundsOf<scroll>{ScrollCount, "scroll"};
+template <>
+constexpr enumBounds boundsOf<story>{StoryCount, "story object"};
+template <>
+constexpr enumBounds boundsOf<potion>{PotionCount, "potion"};
+template <>
+constexpr enumBounds boundsOf<cloud>{CloudCount, "cloud"};
+template <>
+constexpr enumBounds boundsOf<genFlavour>{GenFlavourCount, "generation flavour"};
+template <>
+constexpr enumBounds boundsOf<specialEvent>{SpecialEventCount, "special event"};
+template <>
+constexpr enumBounds boundsOf<wizardMode>{WizardModeCount, "wizard mode"};
+template <>
+constexpr enumBounds boundsOf<logStyle>{LogStyleCount, "log style"};
+template <>
+constexpr enumBounds boundsOf<playerEventAction>{PlayerEventActionCount, "player event action"};
+template <>
+constexpr enumBounds boundsOf<posAction>{PosActionCount, "position event action"};
 
 // The readers of values by type; records read through their from_json.
 void read(const json& j, int32_t& out) {
@@ -83,44 +122,12 @@ void read(const json& j, tessera::Style& out) {
   if (const auto it = j.find("Attrs"); it != j.end()) s.Attrs = word(*it);
   out = s;
 }
-void read(const json& j, status& out) { out = readEnum<status>(j, StatusCount, "status"); }
-void read(const json& j, monsterKind& out) {
-  out = readEnum<monsterKind>(j, MonsterKindCount, "monster kind");
-}
-void read(const json& j, monsterState& out) {
-  out = readEnum<monsterState>(j, MonsterStateCount, "monster state");
-}
-void read(const json& j, monsterStatus& out) {
-  out = readEnum<monsterStatus>(j, MonsterStatusCount, "monster status");
-}
-void read(const json& j, mbehaviour& out) {
-  out = readEnum<mbehaviour>(j, MbehaviourCount, "band behaviour");
-}
-void read(const json& j, magaraKind& out) {
-  out = readEnum<magaraKind>(j, MagaraKindCount, "magara kind");
-}
-void read(const json& j, item& out) { out = readEnum<item>(j, ItemCount, "item"); }
-void read(const json& j, stair& out) { out = readEnum<stair>(j, StairCount, "stair"); }
-void read(const json& j, stone& out) { out = readEnum<stone>(j, StoneCount, "stone"); }
-void read(const json& j, scroll& out) { out = readEnum<scroll>(j, ScrollCount, "scroll"); }
-void read(const json& j, story& out) { out = readEnum<story>(j, StoryCount, "story object"); }
-void read(const json& j, potion& out) { out = readEnum<potion>(j, PotionCount, "potion"); }
-void read(const json& j, cloud& out) { out = readEnum<cloud>(j, CloudCount, "cloud"); }
-void read(const json& j, genFlavour& out) {
-  out = readEnum<genFlavour>(j, GenFlavourCount, "generation flavour");
-}
-void read(const json& j, specialEvent& out) {
-  out = readEnum<specialEvent>(j, SpecialEventCount, "special event");
-}
-void read(const json& j, wizardMode& out) {
-  out = readEnum<wizardMode>(j, WizardModeCount, "wizard mode");
-}
-void read(const json& j, logStyle& out) { out = readEnum<logStyle>(j, LogStyleCount, "log style"); }
-void read(const json& j, playerEventAction& out) {
-  out = readEnum<playerEventAction>(j, PlayerEventActionCount, "player event action");
-}
-void read(const json& j, posAction& out) {
-  out = readEnum<posAction>(j, PosActionCount, "position event action");
+template <class E>
+requires std::is_enum_v<E> &&(boundsOf<E>.Count > 0) void read(const json& j, E& out) {
+  const int64_t v =
+      readInt(j, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
+  if (v < 0 || v >= boundsOf<E>.Count) invalid(j, std::string("invalid ") + boundsOf<E>.What);
+  out = static_cast<E>(v);
 }
 
 bool validCell(int64_t c) { return c >= 0 && c <= 0xFF && (c & ~ExploredBit) < CellKinds; }
@@ -157,7 +164,8 @@ void read(const json& j, std::array<T, N>& out) {
   out = values;
 }
 
-// A map whose keys are not texts: a list of [key, value] pairs.
+// A map whose keys are not texts, position maps among them: a list of [key, value] pairs. Only
+// operator[] of the map is used, so that any map with that interface reads the same way.
 template <class K, class V, class Map>
 void readPairs(const json& j, Map& out) {
   requireArray(j, "map");
@@ -178,6 +186,11 @@ void read(const json& j, std::map<K, V>& out) {
   readPairs<K, V>(j, out);
 }
 
+template <class V>
+void read(const json& j, PointMap<V>& out) {
+  readPairs<Point, V>(j, out);
+}
+
 void read(const json& j, std::map<std::string, int32_t>& out) {
   requireObject(j, "map");
   std::map<std::string, int32_t> m;
@@ -185,32 +198,21 @@ void read(const json& j, std::map<std::string, int32_t>& out) {
   out = std::move(m);
 }
 
-template <class V>
-void read(const json& j, PointMap<V>& out) {
-  readPairs<Point, V>(j, out);
-}
-
-void read(const json& j, PointSet& out) {
+// A set is a list of its keys; only insert of the set is used.
+template <class K, class Set>
+void readKeys(const json& j, Set& out) {
   requireArray(j, "set");
-  PointSet s;
+  Set s;
   for (const json& e : j) {
-    Point p;
-    read(e, p);
-    s.insert(p);
+    K k{};
+    read(e, k);
+    s.insert(k);
   }
   out = std::move(s);
 }
 
-void read(const json& j, std::set<int32_t>& out) {
-  requireArray(j, "set");
-  std::set<int32_t> s;
-  for (const json& e : j) {
-    int32_t v = 0;
-    read(e, v);
-    s.insert(v);
-  }
-  out = std::move(s);
-}
+void read(const json& j, PointSet& out) { readKeys<Point>(j, out); }
+void read(const json& j, std::set<int32_t>& out) { readKeys<int32_t>(j, out); }
 
 template <class V>
 void read(const json& j, std::optional<PointMap<V>>& out) {
