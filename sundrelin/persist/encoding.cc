@@ -7,6 +7,9 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
+#include <tuple>
+#include <unordered_map>
 #include <utility>
 
 #include "tessera/encoding.h"
@@ -227,7 +230,7 @@ void field(const json& j, const char* name, T& out) {
   if (const auto it = j.find(name); it != j.end() && !it->is_null()) read(*it, out);
 }
 
-std::vector<uint8_t> binaryOf(const json& j) {
+const std::vector<uint8_t>& binaryOf(const json& j) {
   if (!j.is_binary()) invalid(j, "not a byte string");
   return j.get_binary();
 }
@@ -295,6 +298,204 @@ tessera::ui::StyledText readStyledText(const json& j) {
 void check(bool ok, const json& j, const std::string& what) {
   if (!ok) invalid(j, what);
 }
+
+// The message log in columns. A long game repeats its messages, so every distinct content of an
+// entry (everything but its number) is a form, kept once; the texts of the forms are kept once in
+// a table and their looks (style and markup table of the markup form) in another. Each field of
+// the forms, and of the entries their form and the gap to the previous entry's number, is a byte
+// string of its own: little-endian, each value in the fewest bytes that hold the largest, no
+// bytes at all when every value is 0. A log at its capacity then takes about two bytes an entry.
+namespace logColumns {
+
+std::vector<uint8_t> pack(const std::vector<uint32_t>& values) {
+  const uint32_t top = values.empty() ? 0 : *std::max_element(values.begin(), values.end());
+  const int width = top == 0 ? 0 : top <= 0xFF ? 1 : top <= 0xFFFF ? 2 : 4;
+  std::vector<uint8_t> bytes;
+  bytes.reserve(values.size() * static_cast<size_t>(width));
+  for (const uint32_t v : values) {
+    for (int b = 0; b < width; ++b) bytes.push_back(static_cast<uint8_t>(v >> (8 * b)));
+  }
+  return bytes;
+}
+
+// The n values of a packed byte string, all 0 when it is missing; values are below bound, else
+// the record is refused.
+class column {
+ public:
+  column(const json& j, const char* name, size_t n, uint64_t bound) {
+    const auto it = j.find(name);
+    if (it != j.end() && !it->is_null()) {
+      const std::vector<uint8_t>& b = binaryOf(*it);
+      width = n == 0 ? 0 : b.size() / n;
+      if (width * n != b.size() || (width != 0 && width != 1 && width != 2 && width != 4)) {
+        invalid(*it, std::string("log: ") + name + ": wrong length");
+      }
+      bytes = b.data();
+    }
+    for (size_t i = 0; i < n; ++i) {
+      if ((*this)[i] >= bound) invalid(j, std::string("log: ") + name + ": value out of range");
+    }
+  }
+
+  uint32_t operator[](size_t i) const {
+    const uint8_t* v = bytes + width * i;
+    uint32_t out = 0;
+    for (size_t b = 0; b < width; ++b) out |= uint32_t{v[b]} << (8 * b);
+    return out;
+  }
+
+ private:
+  const uint8_t* bytes = nullptr;
+  size_t width = 0;
+};
+
+// Numbers distinct values in the order they first come.
+template <class Key, class Hash = std::hash<Key>>
+class numbering {
+ public:
+  uint32_t Of(const Key& k) {
+    const auto [it, added] = ids.emplace(k, static_cast<uint32_t>(order.size()));
+    if (added) order.push_back(k);
+    return it->second;
+  }
+  const std::vector<Key>& Values() const { return order; }
+
+ private:
+  std::unordered_map<Key, uint32_t, Hash> ids;
+  std::vector<Key> order;
+};
+
+// Entries of one look share its markup table, as the entries of the live log share theirs.
+using lookKey = std::tuple<uint32_t, uint32_t, uint32_t, const tessera::ui::MarkupTable*>;
+
+struct lookHash {
+  size_t operator()(const lookKey& k) const {
+    const auto [fg, bg, attrs, table] = k;
+    return std::hash<const void*>()(table) ^ (size_t{fg} << 1) ^ (size_t{bg} << 17) ^
+           (size_t{attrs} << 33);
+  }
+};
+
+// An entry but its number, with its look numbered.
+struct form {
+  std::string_view Text, MText;
+  uint32_t Look = 0;
+  bool Tick = false;
+  logStyle Style = logNormal;
+  int32_t Dups = 0;
+  friend bool operator==(const form&, const form&) = default;
+};
+
+struct formHash {
+  size_t operator()(const form& f) const {
+    const std::hash<std::string_view> text;
+    return text(f.MText) ^ (text(f.Text) << 1) ^ (size_t{f.Look} << 7) ^
+           (static_cast<size_t>(f.Dups) << 13) ^ (f.Tick ? 0x9e3779b9u : 0u) ^
+           static_cast<size_t>(f.Style);
+  }
+};
+
+json encode(const std::vector<logEntry>& log) {
+  numbering<lookKey, lookHash> looks;
+  numbering<form, formHash> forms;
+  json lookList = json::array();
+  std::vector<uint32_t> entryForm, gap;
+  entryForm.reserve(log.size());
+  gap.reserve(log.size());
+  uint32_t next = log.empty() ? 0 : static_cast<uint32_t>(log.front().Index);
+  for (const logEntry& e : log) {
+    const tessera::Style st = e.MText.Style();
+    const uint32_t look = looks.Of({st.Fg, st.Bg, st.Attrs, e.MText.Markups().get()});
+    if (look == lookList.size()) lookList.push_back(styledText(e.MText.WithText("")));
+    entryForm.push_back(forms.Of({e.Text, e.MText.Text(), look, e.Tick, e.Style, e.Dups}));
+    gap.push_back(static_cast<uint32_t>(e.Index) - next);
+    next = static_cast<uint32_t>(e.Index) + 1;
+  }
+  numbering<std::string_view> texts;
+  std::vector<uint32_t> text, mtext, looksOf, tick, style, dups;
+  for (const form& f : forms.Values()) {
+    text.push_back(texts.Of(f.Text));
+    mtext.push_back(texts.Of(f.MText));
+    looksOf.push_back(f.Look);
+    tick.push_back(f.Tick ? 1 : 0);
+    style.push_back(static_cast<uint32_t>(f.Style));
+    dups.push_back(static_cast<uint32_t>(f.Dups));
+  }
+  return json{{"Count", log.size()},
+              {"First", log.empty() ? 0 : log.front().Index},
+              {"Form", binary(pack(entryForm))},
+              {"Gap", binary(pack(gap))},
+              {"Texts", texts.Values()},
+              {"Looks", std::move(lookList)},
+              {"Forms", forms.Values().size()},
+              {"Text", binary(pack(text))},
+              {"MText", binary(pack(mtext))},
+              {"Look", binary(pack(looksOf))},
+              {"Tick", binary(pack(tick))},
+              {"Style", binary(pack(style))},
+              {"Dups", binary(pack(dups))}};
+}
+
+// A look whose markup table is the log's own shares it again.
+tessera::ui::StyledText readLook(const json& j) {
+  tessera::ui::StyledText look = readStyledText(j);
+  if (look.Markups() && *look.Markups() == *LogMarkups()) look = look.WithMarkups(LogMarkups());
+  return look;
+}
+
+size_t readCount(const json& j, const char* name) {
+  int32_t count = 0;
+  field(j, name, count);
+  check(count >= 0 && static_cast<size_t>(count) <= LogCapacity, j,
+        std::string("log: ") + name + ": not within the log's capacity");
+  return static_cast<size_t>(count);
+}
+
+std::vector<logEntry> readForms(const json& j) {
+  const size_t m = readCount(j, "Forms");
+  std::vector<std::string> texts;
+  field(j, "Texts", texts);
+  std::vector<tessera::ui::StyledText> looks;
+  if (const auto it = j.find("Looks"); it != j.end() && !it->is_null()) {
+    requireArray(*it, "log looks");
+    looks.reserve(it->size());
+    for (const json& l : *it) looks.push_back(readLook(l));
+  }
+  const column text(j, "Text", m, texts.size()), mtext(j, "MText", m, texts.size()),
+      look(j, "Look", m, looks.size()), tick(j, "Tick", m, 2), style(j, "Style", m, LogStyleCount),
+      dups(j, "Dups", m, uint64_t{1} << 32);
+  std::vector<logEntry> forms(m);
+  for (size_t i = 0; i < m; ++i) {
+    logEntry& f = forms[i];
+    f.Text = texts[text[i]];
+    f.MText = looks[look[i]].WithText(texts[mtext[i]]);
+    f.Tick = tick[i] == 1;
+    f.Style = static_cast<logStyle>(style[i]);
+    f.Dups = static_cast<int32_t>(dups[i]);
+  }
+  return forms;
+}
+
+void decode(const json& j, std::vector<logEntry>& out) {
+  requireObject(j, "log");
+  const size_t n = readCount(j, "Count");
+  int32_t first = 0;
+  field(j, "First", first);
+  const std::vector<logEntry> forms = readForms(j);
+  const column entryForm(j, "Form", n, forms.size()), gap(j, "Gap", n, uint64_t{1} << 32);
+  std::vector<logEntry> log;
+  log.reserve(n);
+  auto next = static_cast<uint32_t>(first);
+  for (size_t i = 0; i < n; ++i) {
+    log.push_back(forms[entryForm[i]]);
+    next += gap[i];
+    log.back().Index = static_cast<int32_t>(next);
+    ++next;
+  }
+  out = std::move(log);
+}
+
+}  // namespace logColumns
 
 // What ties the records of a game together, so that no rule indexes outside them.
 void checkLinks(const json& j, const game& g) {
@@ -428,23 +629,6 @@ void from_json(const json& j, monster& m) {
   field(j, "Search", m.Search);
   field(j, "Alerted", m.Alerted);
   field(j, "Waiting", m.Waiting);
-}
-
-void to_json(json& j, const logEntry& e) {
-  j = json{{"Text", e.Text},   {"MText", styledText(e.MText)},
-           {"Index", e.Index}, {"Tick", e.Tick},
-           {"Style", e.Style}, {"Dups", e.Dups}};
-}
-void from_json(const json& j, logEntry& e) {
-  requireObject(j, "logEntry");
-  field(j, "Text", e.Text);
-  if (const auto it = j.find("MText"); it != j.end() && !it->is_null()) {
-    e.MText = readStyledText(*it);
-  }
-  field(j, "Index", e.Index);
-  field(j, "Tick", e.Tick);
-  field(j, "Style", e.Style);
-  field(j, "Dups", e.Dups);
 }
 
 void to_json(json& j, const stats& s) {
@@ -727,7 +911,7 @@ void to_json(json& j, const game& g) {
   j["AutoTarget"] = g.AutoTarget;
   j["AutoDir"] = g.AutoDir;
   j["AutoHalt"] = g.AutoHalt;
-  j["Log"] = g.Log;
+  j["Log"] = logColumns::encode(g.Log);
   j["LogIndex"] = g.LogIndex;
   j["LogNextTick"] = g.LogNextTick;
   j["InfoEntry"] = g.InfoEntry;
@@ -780,7 +964,9 @@ void from_json(const json& j, game& g) {
   field(j, "AutoTarget", g.AutoTarget);
   field(j, "AutoDir", g.AutoDir);
   field(j, "AutoHalt", g.AutoHalt);
-  field(j, "Log", g.Log);
+  if (const auto it = j.find("Log"); it != j.end() && !it->is_null()) {
+    logColumns::decode(*it, g.Log);
+  }
   field(j, "LogIndex", g.LogIndex);
   field(j, "LogNextTick", g.LogNextTick);
   field(j, "InfoEntry", g.InfoEntry);

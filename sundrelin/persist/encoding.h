@@ -67,8 +67,6 @@ void to_json(json& j, const bandInfo& b);
 void from_json(const json& j, bandInfo& b);
 void to_json(json& j, const monster& m);
 void from_json(const json& j, monster& m);
-void to_json(json& j, const logEntry& e);
-void from_json(const json& j, logEntry& e);
 void to_json(json& j, const stats& s);
 void from_json(const json& j, stats& s);
 void to_json(json& j, const dungeon& d);
