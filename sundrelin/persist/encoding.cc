@@ -983,7 +983,40 @@ void from_json(const json& j, game& g) {
   checkLinks(j, g);
 }
 
-std::vector<uint8_t> EncodeGame(const game& g) { return json::to_cbor(json(g)); }
+namespace {
+
+// The records whose readers fill the fields present onto a fresh record, so that a field left out
+// reads back as the fresh record's value; a position or a style is read as a whole instead.
+constexpr std::array<const char*, 6> filledRecords = {"Player", "Inventory", "Objects",
+                                                      "Stats",  "Places",    "Params"};
+
+// Leaves out the fields of record j that equal those of the fresh record: most of a game's fields
+// hold their first value for most of the game.
+void dropDefaults(json& j, const json& fresh) {
+  for (auto it = j.begin(); it != j.end();) {
+    const auto def = fresh.find(it.key());
+    if (def == fresh.end()) {
+      ++it;
+    } else if (*it == *def) {
+      it = j.erase(it);
+    } else {
+      if (it->is_object() &&
+          std::find(filledRecords.begin(), filledRecords.end(), it.key()) != filledRecords.end()) {
+        dropDefaults(*it, *def);
+      }
+      ++it;
+    }
+  }
+}
+
+}  // namespace
+
+std::vector<uint8_t> EncodeGame(const game& g) {
+  static const json fresh = game{};
+  json j = g;
+  dropDefaults(j, fresh);
+  return json::to_cbor(j);
+}
 
 tessera::Error DecodeGame(std::span<const uint8_t> bytes, game& g) {
   // Far deeper than any game record nests, and shallow enough for the recursive reader.

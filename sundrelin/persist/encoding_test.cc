@@ -270,6 +270,23 @@ TEST(GameEncodingTest, MissingFieldsKeepTheirZeroValue) {
   EXPECT_EQ(d.Turn, 9);
 }
 
+TEST(GameEncodingTest, FieldsAtTheirFreshValueAreLeftOut) {
+  game g;
+  g.Depth = 2;
+  g.Player.P = {0, 5};
+  g.Stats.Moves = 3;
+  const std::vector<uint8_t> bytes = EncodeGame(g);
+  // A position is written whole even where one of its coordinates is 0.
+  EXPECT_EQ(
+      json::from_cbor(bytes),
+      (json{{"Depth", 2}, {"Player", {{"P", {{"X", 0}, {"Y", 5}}}}}, {"Stats", {{"Moves", 3}}}}));
+  game d;
+  ASSERT_FALSE(DecodeGame(bytes, d));
+  EXPECT_EQ(d.Player.P, (Point{0, 5}));
+  EXPECT_EQ(d.Stats.Moves, 3);
+  EXPECT_EQ(EncodeGame(d), bytes);
+}
+
 TEST(GameEncodingTest, RejectsBadDataAndKeepsTheTarget) {
   const json good = json::from_cbor(EncodeGame(populatedGame()));
   struct Case {
