@@ -90,8 +90,6 @@ constexpr enumBounds boundsOf<specialEvent>{SpecialEventCount, "special event"};
 template <>
 constexpr enumBounds boundsOf<wizardMode>{WizardModeCount, "wizard mode"};
 template <>
-constexpr enumBounds boundsOf<logStyle>{LogStyleCount, "log style"};
-template <>
 constexpr enumBounds boundsOf<playerEventAction>{PlayerEventActionCount, "player event action"};
 template <>
 constexpr enumBounds boundsOf<posAction>{PosActionCount, "position event action"};
@@ -386,10 +384,11 @@ struct form {
   friend bool operator==(const form&, const form&) = default;
 };
 
+// The markup form is left out of the hash: it follows from the rest but for entries of another
+// look, which equality still tells apart.
 struct formHash {
   size_t operator()(const form& f) const {
-    const std::hash<std::string_view> text;
-    return text(f.MText) ^ (text(f.Text) << 1) ^ (size_t{f.Look} << 7) ^
+    return std::hash<std::string_view>()(f.Text) ^ (size_t{f.Look} << 7) ^
            (static_cast<size_t>(f.Dups) << 13) ^ (f.Tick ? 0x9e3779b9u : 0u) ^
            static_cast<size_t>(f.Style);
   }
