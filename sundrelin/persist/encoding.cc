@@ -7,6 +7,9 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
+#include <tuple>
+#include <unordered_map>
 #include <utility>
 
 #include "tessera/encoding.h"
@@ -46,13 +49,50 @@ int64_t readInt(const json& j, int64_t lo, int64_t hi) {
   return v;
 }
 
+// How many values each enumeration of the record has, and what its errors call it.
+struct enumBounds {
+  int32_t Count = 0;
+  const char* What = "";
+};
+
 template <class E>
-E readEnum(const json& j, int32_t count, const char* what) {
-  const int64_t v =
-      readInt(j, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
-  if (v < 0 || v >= count) invalid(j, std::string("invalid ") + what);
-  return static_cast<E>(v);
-}
+constexpr enumBounds boundsOf{};
+template <>
+constexpr enumBounds boundsOf<status>{StatusCount, "status"};
+template <>
+constexpr enumBounds boundsOf<monsterKind>{MonsterKindCount, "monster kind"};
+template <>
+constexpr enumBounds boundsOf<monsterState>{MonsterStateCount, "monster state"};
+template <>
+constexpr enumBounds boundsOf<monsterStatus>{MonsterStatusCount, "monster status"};
+template <>
+constexpr enumBounds boundsOf<mbehaviour>{MbehaviourCount, "band behaviour"};
+template <>
+constexpr enumBounds boundsOf<magaraKind>{MagaraKindCount, "magara kind"};
+template <>
+constexpr enumBounds boundsOf<item>{ItemCount, "item"};
+template <>
+constexpr enumBounds boundsOf<stair>{StairCount, "stair"};
+template <>
+constexpr enumBounds boundsOf<stone>{StoneCount, "stone"};
+template <>
+constexpr enumBounds boundsOf<scroll>{ScrollCount, "scroll"};
+template <>
+constexpr enumBounds boundsOf<story>{StoryCount, "story object"};
+template <>
+constexpr enumBounds boundsOf<potion>{PotionCount, "potion"};
+template <>
+constexpr enumBounds boundsOf<cloud>{CloudCount, "cloud"};
+template <>
+constexpr enumBounds boundsOf<genFlavour>{GenFlavourCount, "generation flavour"};
+template <>
+constexpr enumBounds boundsOf<specialEvent>{SpecialEventCount, "special event"};
+template <>
+constexpr enumBounds boundsOf<wizardMode>{WizardModeCount, "wizard mode"};
+template <>
+constexpr enumBounds boundsOf<playerEventAction>{PlayerEventActionCount, "player event action"};
+template <>
+constexpr enumBounds boundsOf<posAction>{PosActionCount, "position event action"};
 
 // The readers of values by type; records read through their from_json.
 void read(const json& j, int32_t& out) {
@@ -83,44 +123,12 @@ void read(const json& j, tessera::Style& out) {
   if (const auto it = j.find("Attrs"); it != j.end()) s.Attrs = word(*it);
   out = s;
 }
-void read(const json& j, status& out) { out = readEnum<status>(j, StatusCount, "status"); }
-void read(const json& j, monsterKind& out) {
-  out = readEnum<monsterKind>(j, MonsterKindCount, "monster kind");
-}
-void read(const json& j, monsterState& out) {
-  out = readEnum<monsterState>(j, MonsterStateCount, "monster state");
-}
-void read(const json& j, monsterStatus& out) {
-  out = readEnum<monsterStatus>(j, MonsterStatusCount, "monster status");
-}
-void read(const json& j, mbehaviour& out) {
-  out = readEnum<mbehaviour>(j, MbehaviourCount, "band behaviour");
-}
-void read(const json& j, magaraKind& out) {
-  out = readEnum<magaraKind>(j, MagaraKindCount, "magara kind");
-}
-void read(const json& j, item& out) { out = readEnum<item>(j, ItemCount, "item"); }
-void read(const json& j, stair& out) { out = readEnum<stair>(j, StairCount, "stair"); }
-void read(const json& j, stone& out) { out = readEnum<stone>(j, StoneCount, "stone"); }
-void read(const json& j, scroll& out) { out = readEnum<scroll>(j, ScrollCount, "scroll"); }
-void read(const json& j, story& out) { out = readEnum<story>(j, StoryCount, "story object"); }
-void read(const json& j, potion& out) { out = readEnum<potion>(j, PotionCount, "potion"); }
-void read(const json& j, cloud& out) { out = readEnum<cloud>(j, CloudCount, "cloud"); }
-void read(const json& j, genFlavour& out) {
-  out = readEnum<genFlavour>(j, GenFlavourCount, "generation flavour");
-}
-void read(const json& j, specialEvent& out) {
-  out = readEnum<specialEvent>(j, SpecialEventCount, "special event");
-}
-void read(const json& j, wizardMode& out) {
-  out = readEnum<wizardMode>(j, WizardModeCount, "wizard mode");
-}
-void read(const json& j, logStyle& out) { out = readEnum<logStyle>(j, LogStyleCount, "log style"); }
-void read(const json& j, playerEventAction& out) {
-  out = readEnum<playerEventAction>(j, PlayerEventActionCount, "player event action");
-}
-void read(const json& j, posAction& out) {
-  out = readEnum<posAction>(j, PosActionCount, "position event action");
+template <class E>
+requires std::is_enum_v<E> &&(boundsOf<E>.Count > 0) void read(const json& j, E& out) {
+  const int64_t v =
+      readInt(j, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
+  if (v < 0 || v >= boundsOf<E>.Count) invalid(j, std::string("invalid ") + boundsOf<E>.What);
+  out = static_cast<E>(v);
 }
 
 bool validCell(int64_t c) { return c >= 0 && c <= 0xFF && (c & ~ExploredBit) < CellKinds; }
@@ -157,7 +165,8 @@ void read(const json& j, std::array<T, N>& out) {
   out = values;
 }
 
-// A map whose keys are not texts: a list of [key, value] pairs.
+// A map whose keys are not texts, position maps among them: a list of [key, value] pairs. Only
+// operator[] of the map is used, so that any map with that interface reads the same way.
 template <class K, class V, class Map>
 void readPairs(const json& j, Map& out) {
   requireArray(j, "map");
@@ -178,6 +187,11 @@ void read(const json& j, std::map<K, V>& out) {
   readPairs<K, V>(j, out);
 }
 
+template <class V>
+void read(const json& j, PointMap<V>& out) {
+  readPairs<Point, V>(j, out);
+}
+
 void read(const json& j, std::map<std::string, int32_t>& out) {
   requireObject(j, "map");
   std::map<std::string, int32_t> m;
@@ -185,32 +199,21 @@ void read(const json& j, std::map<std::string, int32_t>& out) {
   out = std::move(m);
 }
 
-template <class V>
-void read(const json& j, PointMap<V>& out) {
-  readPairs<Point, V>(j, out);
-}
-
-void read(const json& j, PointSet& out) {
+// A set is a list of its keys; only insert of the set is used.
+template <class K, class Set>
+void readKeys(const json& j, Set& out) {
   requireArray(j, "set");
-  PointSet s;
+  Set s;
   for (const json& e : j) {
-    Point p;
-    read(e, p);
-    s.insert(p);
+    K k{};
+    read(e, k);
+    s.insert(k);
   }
   out = std::move(s);
 }
 
-void read(const json& j, std::set<int32_t>& out) {
-  requireArray(j, "set");
-  std::set<int32_t> s;
-  for (const json& e : j) {
-    int32_t v = 0;
-    read(e, v);
-    s.insert(v);
-  }
-  out = std::move(s);
-}
+void read(const json& j, PointSet& out) { readKeys<Point>(j, out); }
+void read(const json& j, std::set<int32_t>& out) { readKeys<int32_t>(j, out); }
 
 template <class V>
 void read(const json& j, std::optional<PointMap<V>>& out) {
@@ -225,7 +228,7 @@ void field(const json& j, const char* name, T& out) {
   if (const auto it = j.find(name); it != j.end() && !it->is_null()) read(*it, out);
 }
 
-std::vector<uint8_t> binaryOf(const json& j) {
+const std::vector<uint8_t>& binaryOf(const json& j) {
   if (!j.is_binary()) invalid(j, "not a byte string");
   return j.get_binary();
 }
@@ -293,6 +296,205 @@ tessera::ui::StyledText readStyledText(const json& j) {
 void check(bool ok, const json& j, const std::string& what) {
   if (!ok) invalid(j, what);
 }
+
+// The message log in columns. A long game repeats its messages, so every distinct content of an
+// entry (everything but its number) is a form, kept once; the texts of the forms are kept once in
+// a table and their looks (style and markup table of the markup form) in another. Each field of
+// the forms, and of the entries their form and the gap to the previous entry's number, is a byte
+// string of its own: little-endian, each value in the fewest bytes that hold the largest, no
+// bytes at all when every value is 0. A log at its capacity then takes about two bytes an entry.
+namespace logColumns {
+
+std::vector<uint8_t> pack(const std::vector<uint32_t>& values) {
+  const uint32_t top = values.empty() ? 0 : *std::max_element(values.begin(), values.end());
+  const int width = top == 0 ? 0 : top <= 0xFF ? 1 : top <= 0xFFFF ? 2 : 4;
+  std::vector<uint8_t> bytes;
+  bytes.reserve(values.size() * static_cast<size_t>(width));
+  for (const uint32_t v : values) {
+    for (int b = 0; b < width; ++b) bytes.push_back(static_cast<uint8_t>(v >> (8 * b)));
+  }
+  return bytes;
+}
+
+// The n values of a packed byte string, all 0 when it is missing; values are below bound, else
+// the record is refused.
+class column {
+ public:
+  column(const json& j, const char* name, size_t n, uint64_t bound) {
+    const auto it = j.find(name);
+    if (it != j.end() && !it->is_null()) {
+      const std::vector<uint8_t>& b = binaryOf(*it);
+      width = n == 0 ? 0 : b.size() / n;
+      if (width * n != b.size() || (width != 0 && width != 1 && width != 2 && width != 4)) {
+        invalid(*it, std::string("log: ") + name + ": wrong length");
+      }
+      bytes = b.data();
+    }
+    for (size_t i = 0; i < n; ++i) {
+      if ((*this)[i] >= bound) invalid(j, std::string("log: ") + name + ": value out of range");
+    }
+  }
+
+  uint32_t operator[](size_t i) const {
+    const uint8_t* v = bytes + width * i;
+    uint32_t out = 0;
+    for (size_t b = 0; b < width; ++b) out |= uint32_t{v[b]} << (8 * b);
+    return out;
+  }
+
+ private:
+  const uint8_t* bytes = nullptr;
+  size_t width = 0;
+};
+
+// Numbers distinct values in the order they first come.
+template <class Key, class Hash = std::hash<Key>>
+class numbering {
+ public:
+  uint32_t Of(const Key& k) {
+    const auto [it, added] = ids.emplace(k, static_cast<uint32_t>(order.size()));
+    if (added) order.push_back(k);
+    return it->second;
+  }
+  const std::vector<Key>& Values() const { return order; }
+
+ private:
+  std::unordered_map<Key, uint32_t, Hash> ids;
+  std::vector<Key> order;
+};
+
+// Entries of one look share its markup table, as the entries of the live log share theirs.
+using lookKey = std::tuple<uint32_t, uint32_t, uint32_t, const tessera::ui::MarkupTable*>;
+
+struct lookHash {
+  size_t operator()(const lookKey& k) const {
+    const auto [fg, bg, attrs, table] = k;
+    return std::hash<const void*>()(table) ^ (size_t{fg} << 1) ^ (size_t{bg} << 17) ^
+           (size_t{attrs} << 33);
+  }
+};
+
+// An entry but its number, with its look numbered.
+struct form {
+  std::string_view Text, MText;
+  uint32_t Look = 0;
+  bool Tick = false;
+  logStyle Style = logNormal;
+  int32_t Dups = 0;
+  friend bool operator==(const form&, const form&) = default;
+};
+
+// The markup form is left out of the hash: it follows from the rest but for entries of another
+// look, which equality still tells apart.
+struct formHash {
+  size_t operator()(const form& f) const {
+    return std::hash<std::string_view>()(f.Text) ^ (size_t{f.Look} << 7) ^
+           (static_cast<size_t>(f.Dups) << 13) ^ (f.Tick ? 0x9e3779b9u : 0u) ^
+           static_cast<size_t>(f.Style);
+  }
+};
+
+json encode(const std::vector<logEntry>& log) {
+  numbering<lookKey, lookHash> looks;
+  numbering<form, formHash> forms;
+  json lookList = json::array();
+  std::vector<uint32_t> entryForm, gap;
+  entryForm.reserve(log.size());
+  gap.reserve(log.size());
+  uint32_t next = log.empty() ? 0 : static_cast<uint32_t>(log.front().Index);
+  for (const logEntry& e : log) {
+    const tessera::Style st = e.MText.Style();
+    const uint32_t look = looks.Of({st.Fg, st.Bg, st.Attrs, e.MText.Markups().get()});
+    if (look == lookList.size()) lookList.push_back(styledText(e.MText.WithText("")));
+    entryForm.push_back(forms.Of({e.Text, e.MText.Text(), look, e.Tick, e.Style, e.Dups}));
+    gap.push_back(static_cast<uint32_t>(e.Index) - next);
+    next = static_cast<uint32_t>(e.Index) + 1;
+  }
+  numbering<std::string_view> texts;
+  std::vector<uint32_t> text, mtext, looksOf, tick, style, dups;
+  for (const form& f : forms.Values()) {
+    text.push_back(texts.Of(f.Text));
+    mtext.push_back(texts.Of(f.MText));
+    looksOf.push_back(f.Look);
+    tick.push_back(f.Tick ? 1 : 0);
+    style.push_back(static_cast<uint32_t>(f.Style));
+    dups.push_back(static_cast<uint32_t>(f.Dups));
+  }
+  return json{{"Count", log.size()},
+              {"First", log.empty() ? 0 : log.front().Index},
+              {"Form", binary(pack(entryForm))},
+              {"Gap", binary(pack(gap))},
+              {"Texts", texts.Values()},
+              {"Looks", std::move(lookList)},
+              {"Forms", forms.Values().size()},
+              {"Text", binary(pack(text))},
+              {"MText", binary(pack(mtext))},
+              {"Look", binary(pack(looksOf))},
+              {"Tick", binary(pack(tick))},
+              {"Style", binary(pack(style))},
+              {"Dups", binary(pack(dups))}};
+}
+
+// A look whose markup table is the log's own shares it again.
+tessera::ui::StyledText readLook(const json& j) {
+  tessera::ui::StyledText look = readStyledText(j);
+  if (look.Markups() && *look.Markups() == *LogMarkups()) look = look.WithMarkups(LogMarkups());
+  return look;
+}
+
+size_t readCount(const json& j, const char* name) {
+  int32_t count = 0;
+  field(j, name, count);
+  check(count >= 0 && static_cast<size_t>(count) <= LogCapacity, j,
+        std::string("log: ") + name + ": not within the log's capacity");
+  return static_cast<size_t>(count);
+}
+
+std::vector<logEntry> readForms(const json& j) {
+  const size_t m = readCount(j, "Forms");
+  std::vector<std::string> texts;
+  field(j, "Texts", texts);
+  std::vector<tessera::ui::StyledText> looks;
+  if (const auto it = j.find("Looks"); it != j.end() && !it->is_null()) {
+    requireArray(*it, "log looks");
+    looks.reserve(it->size());
+    for (const json& l : *it) looks.push_back(readLook(l));
+  }
+  const column text(j, "Text", m, texts.size()), mtext(j, "MText", m, texts.size()),
+      look(j, "Look", m, looks.size()), tick(j, "Tick", m, 2), style(j, "Style", m, LogStyleCount),
+      dups(j, "Dups", m, uint64_t{1} << 32);
+  std::vector<logEntry> forms(m);
+  for (size_t i = 0; i < m; ++i) {
+    logEntry& f = forms[i];
+    f.Text = texts[text[i]];
+    f.MText = looks[look[i]].WithText(texts[mtext[i]]);
+    f.Tick = tick[i] == 1;
+    f.Style = static_cast<logStyle>(style[i]);
+    f.Dups = static_cast<int32_t>(dups[i]);
+  }
+  return forms;
+}
+
+void decode(const json& j, std::vector<logEntry>& out) {
+  requireObject(j, "log");
+  const size_t n = readCount(j, "Count");
+  int32_t first = 0;
+  field(j, "First", first);
+  const std::vector<logEntry> forms = readForms(j);
+  const column entryForm(j, "Form", n, forms.size()), gap(j, "Gap", n, uint64_t{1} << 32);
+  std::vector<logEntry> log;
+  log.reserve(n);
+  auto next = static_cast<uint32_t>(first);
+  for (size_t i = 0; i < n; ++i) {
+    log.push_back(forms[entryForm[i]]);
+    next += gap[i];
+    log.back().Index = static_cast<int32_t>(next);
+    ++next;
+  }
+  out = std::move(log);
+}
+
+}  // namespace logColumns
 
 // What ties the records of a game together, so that no rule indexes outside them.
 void checkLinks(const json& j, const game& g) {
@@ -426,23 +628,6 @@ void from_json(const json& j, monster& m) {
   field(j, "Search", m.Search);
   field(j, "Alerted", m.Alerted);
   field(j, "Waiting", m.Waiting);
-}
-
-void to_json(json& j, const logEntry& e) {
-  j = json{{"Text", e.Text},   {"MText", styledText(e.MText)},
-           {"Index", e.Index}, {"Tick", e.Tick},
-           {"Style", e.Style}, {"Dups", e.Dups}};
-}
-void from_json(const json& j, logEntry& e) {
-  requireObject(j, "logEntry");
-  field(j, "Text", e.Text);
-  if (const auto it = j.find("MText"); it != j.end() && !it->is_null()) {
-    e.MText = readStyledText(*it);
-  }
-  field(j, "Index", e.Index);
-  field(j, "Tick", e.Tick);
-  field(j, "Style", e.Style);
-  field(j, "Dups", e.Dups);
 }
 
 void to_json(json& j, const stats& s) {
@@ -725,7 +910,7 @@ void to_json(json& j, const game& g) {
   j["AutoTarget"] = g.AutoTarget;
   j["AutoDir"] = g.AutoDir;
   j["AutoHalt"] = g.AutoHalt;
-  j["Log"] = g.Log;
+  j["Log"] = logColumns::encode(g.Log);
   j["LogIndex"] = g.LogIndex;
   j["LogNextTick"] = g.LogNextTick;
   j["InfoEntry"] = g.InfoEntry;
@@ -778,7 +963,9 @@ void from_json(const json& j, game& g) {
   field(j, "AutoTarget", g.AutoTarget);
   field(j, "AutoDir", g.AutoDir);
   field(j, "AutoHalt", g.AutoHalt);
-  field(j, "Log", g.Log);
+  if (const auto it = j.find("Log"); it != j.end() && !it->is_null()) {
+    logColumns::decode(*it, g.Log);
+  }
   field(j, "LogIndex", g.LogIndex);
   field(j, "LogNextTick", g.LogNextTick);
   field(j, "InfoEntry", g.InfoEntry);
@@ -795,7 +982,40 @@ void from_json(const json& j, game& g) {
   checkLinks(j, g);
 }
 
-std::vector<uint8_t> EncodeGame(const game& g) { return json::to_cbor(json(g)); }
+namespace {
+
+// The records whose readers fill the fields present onto a fresh record, so that a field left out
+// reads back as the fresh record's value; a position or a style is read as a whole instead.
+constexpr std::array<const char*, 6> filledRecords = {"Player", "Inventory", "Objects",
+                                                      "Stats",  "Places",    "Params"};
+
+// Leaves out the fields of record j that equal those of the fresh record: most of a game's fields
+// hold their first value for most of the game.
+void dropDefaults(json& j, const json& fresh) {
+  for (auto it = j.begin(); it != j.end();) {
+    const auto def = fresh.find(it.key());
+    if (def == fresh.end()) {
+      ++it;
+    } else if (*it == *def) {
+      it = j.erase(it);
+    } else {
+      if (it->is_object() &&
+          std::find(filledRecords.begin(), filledRecords.end(), it.key()) != filledRecords.end()) {
+        dropDefaults(*it, *def);
+      }
+      ++it;
+    }
+  }
+}
+
+}  // namespace
+
+std::vector<uint8_t> EncodeGame(const game& g) {
+  static const json fresh = game{};
+  json j = g;
+  dropDefaults(j, fresh);
+  return json::to_cbor(j);
+}
 
 tessera::Error DecodeGame(std::span<const uint8_t> bytes, game& g) {
   // Far deeper than any game record nests, and shallow enough for the recursive reader.

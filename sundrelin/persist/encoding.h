@@ -67,8 +67,6 @@ void to_json(json& j, const bandInfo& b);
 void from_json(const json& j, bandInfo& b);
 void to_json(json& j, const monster& m);
 void from_json(const json& j, monster& m);
-void to_json(json& j, const logEntry& e);
-void from_json(const json& j, logEntry& e);
 void to_json(json& j, const stats& s);
 void from_json(const json& j, stats& s);
 void to_json(json& j, const dungeon& d);
@@ -88,7 +86,8 @@ void to_json(json& j, const game& g);
 // the remembered monsters.
 void from_json(const json& j, game& g);
 
-// The game record in the binary record encoding (not compressed).
+// The game record in the binary record encoding (not compressed), without the fields that hold
+// the value of a fresh record; the message log is written in columns.
 std::vector<uint8_t> EncodeGame(const game& g);
 // Decodes bytes into a fresh record that replaces g only on success; transient fields come back
 // empty.

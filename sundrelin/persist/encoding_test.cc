@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -216,6 +217,44 @@ TEST(GameEncodingTest, RoundTripOfAPopulatedGame) {
   EXPECT_EQ(d.autoDirNeighbors, 0);
 }
 
+// The log as a long game leaves it: at its capacity, most texts repeated, repetitions within a
+// turn, more distinct texts than two bytes can number, and entries of another look and of
+// numbers out of sequence, as a save from outside may hold.
+TEST(GameEncodingTest, RoundTripOfAFullLog) {
+  game g = populatedGame();
+  g.Log.clear();
+  for (int turn = 0; g.Log.size() < LogCapacity; ++turn) {
+    g.LogNextTick = g.LogIndex;
+    PrintStyled(g, "You hear a noise.", logNotable);
+    PrintStyled(g, "You hear a noise.", logNotable);
+    Printf(g, "Turn %d.", turn);
+  }
+  g.Log[10].Index += 7;
+  g.Log[11].Index = -3;
+  g.Log[12].MText = g.Log[12].MText.WithMarkup('t', {4, 0, 2}).WithStyle({1, 0, 0});
+  auto contents = [](const game& x) {
+    std::vector<std::tuple<std::string, std::string, tessera::Style, tessera::ui::MarkupTable,
+                           int32_t, bool, logStyle, int32_t>>
+        out;
+    for (const logEntry& e : x.Log) {
+      out.emplace_back(e.Text, e.MText.Text(), e.MText.Style(), *e.MText.Markups(), e.Index, e.Tick,
+                       e.Style, e.Dups);
+    }
+    return out;
+  };
+  const std::vector<uint8_t> bytes = EncodeGame(g);
+  game d;
+  ASSERT_FALSE(DecodeGame(bytes, d));
+  ASSERT_EQ(d.Log.size(), LogCapacity);
+  EXPECT_EQ(contents(d), contents(g));
+  EXPECT_EQ(d.Log[0].Dups, 1);
+  EXPECT_TRUE(d.Log[0].Tick);
+  // Decoded entries share the log's markup table again instead of holding copies.
+  EXPECT_EQ(d.Log[0].MText.Markups(), LogMarkups());
+  EXPECT_EQ(d.LogIndex, g.LogIndex);
+  EXPECT_EQ(EncodeGame(d), bytes);
+}
+
 TEST(GameEncodingTest, MissingFieldsKeepTheirZeroValue) {
   game d;
   ASSERT_FALSE(DecodeGame(json::to_cbor(json{{"Depth", 3}, {"Version", "v0.4.1"}}), d));
@@ -229,6 +268,23 @@ TEST(GameEncodingTest, MissingFieldsKeepTheirZeroValue) {
   // A record written by a later version with fields this one does not know.
   ASSERT_FALSE(DecodeGame(json::to_cbor(json{{"Turn", 9}, {"Weather", "rain"}}), d));
   EXPECT_EQ(d.Turn, 9);
+}
+
+TEST(GameEncodingTest, FieldsAtTheirFreshValueAreLeftOut) {
+  game g;
+  g.Depth = 2;
+  g.Player.P = {0, 5};
+  g.Stats.Moves = 3;
+  const std::vector<uint8_t> bytes = EncodeGame(g);
+  // A position is written whole even where one of its coordinates is 0.
+  EXPECT_EQ(
+      json::from_cbor(bytes),
+      (json{{"Depth", 2}, {"Player", {{"P", {{"X", 0}, {"Y", 5}}}}}, {"Stats", {{"Moves", 3}}}}));
+  game d;
+  ASSERT_FALSE(DecodeGame(bytes, d));
+  EXPECT_EQ(d.Player.P, (Point{0, 5}));
+  EXPECT_EQ(d.Stats.Moves, 3);
+  EXPECT_EQ(EncodeGame(d), bytes);
 }
 
 TEST(GameEncodingTest, RejectsBadDataAndKeepsTheTarget) {
@@ -291,7 +347,22 @@ TEST(GameEncodingTest, RejectsBadDataAndKeepsTheTarget) {
       {"remembered monster missing", [](json& j) { j["LastMonsterKnownAt"][0][1] = 2; }},
       {"band kind 53", [](json& j) { j["Bands"][0]["Kind"] = 53; }},
       {"band behaviour 5", [](json& j) { j["Bands"][0]["Beh"] = 5; }},
-      {"log style 8", [](json& j) { j["Log"][0]["Style"] = 8; }},
+      {"log style 8", [](json& j) { j["Log"]["Style"] = json::binary({8}); }},
+      {"log tick 2", [](json& j) { j["Log"]["Tick"] = json::binary({2}); }},
+      {"log beyond its capacity", [](json& j) { j["Log"]["Count"] = LogCapacity + 1; }},
+      {"negative log count", [](json& j) { j["Log"]["Count"] = -1; }},
+      {"log forms beyond its capacity", [](json& j) { j["Log"]["Forms"] = LogCapacity + 1; }},
+      {"log entry of a missing form", [](json& j) { j["Log"]["Form"] = json::binary({1}); }},
+      {"log entries without forms", [](json& j) { j["Log"].erase("Forms"); }},
+      {"log text out of the table", [](json& j) { j["Log"]["MText"] = json::binary({2}); }},
+      {"log look out of the table", [](json& j) { j["Log"]["Look"] = json::binary({1}); }},
+      {"log column three bytes wide",
+       [](json& j) {
+         j["Log"]["Text"] = json::binary({0, 0, 0});
+       }},
+      {"log column as a list", [](json& j) { j["Log"]["Gap"] = json::array({0}); }},
+      {"log in the form of a list of entries",
+       [](json& j) { j["Log"] = json::array({emptyRecord()}); }},
       {"stats per depth of 11", [](json& j) { j["Stats"]["DRests"].erase(0); }},
       {"killed kind 22",
        [](json& j) {
