@@ -336,7 +336,11 @@ Effect model::updateMouse(const MsgMouse& mouse) {
 }
 
 Effect model::afterAction(const actionResult& res) {
-  if (res.err) Print(g, res.err.Text());
+  // A refused action is only reported: whatever it says about time, the turn stays the player's.
+  if (res.err) {
+    Print(g, res.err.Text());
+    return res.effect;
+  }
   if (!res.again) return EndTurn();
   return res.effect;
 }

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "fmt/printf.h"
 #include "gtest/gtest.h"
 #include "sundrelin/perception/los.h"
+#include "sundrelin/persist/encoding.h"
 #include "sundrelin/persist/io.h"
 #include "sundrelin/rules/events.h"
 #include "sundrelin/testing/testhome.h"
@@ -118,6 +120,67 @@ TEST_F(ModelTest, UnboundKeyIsReportedWithoutTakingATurn) {
   EXPECT_EQ(md.g.Turn, turn);
   key("H");
   EXPECT_EQ(lastLog(), "Key 'H' does nothing. Type ? for help.");
+}
+
+// Every refusal is logged and nothing else: the turn stays the player's, no event is queued and
+// no status counts down.
+TEST_F(ModelTest, ARefusedActionCostsNoTurn) {
+  struct refusal {
+    std::string name;
+    std::string_view picture;
+    std::function<void(game&)> setup;
+    Key k;
+    std::string want;
+  };
+  const auto none = [](game&) {};
+  const auto standOn = [](cell c) { return [c](game& g) { g.Dungeon.SetCell(g.Player.P, c); }; };
+  const std::vector<refusal> cases = {
+      {"map edge", "@.\n..", none, "h", "You cannot move there."},
+      {"window", "#####\n#@Θ..", none, "l", "You cannot pass through the closed window."},
+      {"barrier", "#####\n#@Ξ..", none, "l", "You cannot move into a magical barrier."},
+      {"barrel while seen", "#####\n#@&..", [](game& g) { g.MonsterLOS[g.Player.P] = true; }, "l",
+       "You cannot enter a barrel while seen."},
+      {"lignified", "#####\n#@...", [](game& g) { PutStatus(g, StatusLignification, 3); }, "l",
+       "You cannot move while lignified."},
+      {"deep chasm", "#####\n#@◊..", [](game& g) { g.Depth = WinDepth; }, "l",
+       "You cannot jump into deep chasm."},
+      {"wall jump while exhausted", "#####\n#...@#",
+       [](game& g) { PutStatus(g, StatusExhaustion, 5); }, "l", "You cannot jump while exhausted."},
+      {"wall jump without room", "#####\n#.@#", none, "l", "There's not enough room to jump."},
+      {"wall jump from a table", "#####\n#...@#", standOn(TableCell), "l",
+       "You cannot jump from a table."},
+      {"nothing to interact with", "#####\n#@...", none, "e",
+       "You cannot interact with anything here."},
+      {"rest without a banana", "#####\n#@...",
+       [](game& g) {
+         g.Dungeon.SetCell(g.Player.P, BarrelCell);
+         g.Player.Bananas = 0;
+       },
+       "e", "You cannot sleep without eating for dinner a banana first."},
+      {"sealed stairs", "#####\n#@...",
+       [](game& g) {
+         g.Dungeon.SetCell(g.Player.P, StairCell);
+         g.Objects.Stairs[g.Player.P] = BlockedStair;
+       },
+       "e", "The stairs are blocked by a magical stone barrier energies."},
+      {"unbound key", "#####\n#@...", none, "Z", "Key 'Z' does nothing. Type ? for help."},
+  };
+  for (const refusal& c : cases) {
+    start(c.picture);
+    PutStatus(md.g, StatusShadows, 4);  // a running status that every passing turn counts down
+    c.setup(md.g);
+    const int32_t turn = md.g.Turn;
+    const Point at = md.g.Player.P;
+    const std::vector<uint8_t> queued = md.g.Events.Encode();
+    const auto statuses = md.g.Player.Statuses;
+    key(c.k);
+    EXPECT_EQ(lastLog(), c.want) << c.name;
+    EXPECT_EQ(md.g.Turn, turn) << c.name;
+    EXPECT_EQ(md.g.Events.Encode(), queued) << c.name;
+    EXPECT_EQ(md.g.Player.Statuses, statuses) << c.name;
+    EXPECT_EQ(md.g.Player.P, at) << c.name;
+    EXPECT_EQ(md.mode, modeNormal) << c.name;
+  }
 }
 
 TEST_F(ModelTest, MovesAndWaitsEndTheTurn) {
