@@ -120,6 +120,8 @@ TEST_F(ModelTest, UnboundKeyIsReportedWithoutTakingATurn) {
   EXPECT_EQ(md.g.Turn, turn);
   key("H");
   EXPECT_EQ(lastLog(), "Key 'H' does nothing. Type ? for help.");
+  key("@");
+  EXPECT_TRUE(screenHas("Key '@' does nothing. Type ? for help.")) << row(0) << "\n" << row(1);
 }
 
 // Every refusal is logged and nothing else: the turn stays the player's, no event is queued and
