@@ -48,6 +48,13 @@ bool isMoreKey(const Msg& msg) {
 
 bool isYes(const tessera::Key& key) { return key == "y" || key == "Y"; }
 
+// The key as the player pressed it: a named key with its modifiers ("Shift+ArrowLeft"); a
+// character already shows its Shift.
+std::string keyName(const MsgKeyDown& key) {
+  if (key.Key.IsRune() || key.Mod == tessera::ModNone) return key.Key.String();
+  return key.Mod.String() + "+" + key.Key.String();
+}
+
 // Whether the message cuts a running animation short.
 bool interrupts(const Msg& msg) {
   if (msg.type() == typeid(MsgKeyDown)) return true;
@@ -291,7 +298,7 @@ Effect model::updateKey(const MsgKeyDown& key) {
   }
   actionResult res = normalModeAction(keyAction(key));
   if (res.err == actionError()) {
-    res.err = Error(fmt::sprintf("Key '%s' does nothing. Type ? for help.", key.Key.String()));
+    res.err = Error(fmt::sprintf("Key '%s' does nothing. Type ? for help.", keyName(key)));
   }
   return afterAction(res);
 }

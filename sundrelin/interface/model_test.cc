@@ -120,6 +120,10 @@ TEST_F(ModelTest, UnboundKeyIsReportedWithoutTakingATurn) {
   EXPECT_EQ(md.g.Turn, turn);
   key("H");
   EXPECT_EQ(lastLog(), "Key 'H' does nothing. Type ? for help.");
+  key("ArrowLeft", tessera::ModShift);
+  EXPECT_EQ(lastLog(), "Key 'Shift+ArrowLeft' does nothing. Type ? for help.");
+  key("Z", tessera::ModShift);
+  EXPECT_EQ(lastLog(), "Key 'Z' does nothing. Type ? for help.");
   key("@");
   EXPECT_TRUE(screenHas("Key '@' does nothing. Type ? for help.")) << row(0) << "\n" << row(1);
 }

@@ -71,6 +71,24 @@ TEST_F(FixesE2ETest, KeysAreNamedAsTyped) {
   ASSERT_TRUE(enter(s));
   s.SendText("@");
   EXPECT_TRUE(waitForMessage(s, "Key '@' does nothing. Type ? for help.")) << s.Capture();
+  s.SendKeys({"S-Left"});
+  EXPECT_TRUE(waitForMessage(s, "Key 'Shift+ArrowLeft' does nothing. Type ? for help."))
+      << s.Capture();
+}
+
+TEST_F(FixesE2ETest, ReplayHelpNamesTheSpaceKey) {
+  {
+    TmuxSession s(game());
+    ASSERT_TRUE(enter(s));
+    s.SendKeys({"S"});
+    ASSERT_EQ(s.WaitExit(), 0);
+  }
+  SessionOptions o = game();
+  o.Command.insert(o.Command.end(), {"-r", (dataDir() / "replay.part").string()});
+  TmuxSession s(o);
+  ASSERT_EQ(s.Error(), "");
+  s.SendKeys({"?"});
+  EXPECT_TRUE(s.WaitForText("Pause                          Space or P or p")) << s.Capture();
 }
 
 }  // namespace
