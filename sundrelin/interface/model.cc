@@ -319,6 +319,7 @@ Effect model::updateMouse(const MsgMouse& mouse) {
   switch (mouse.Action) {
     case tessera::MouseMain: {
       if (!valid(p)) return nullptr;
+      if (p == g.Player.P) return afterAction(normalModeAction(ActionWait));
       if (manhattan(p, g.Player.P) == 1) {
         bumpResult bump = PlayerBump(g, p);
         return afterAction({bump.again, nullptr, std::move(bump.err)});

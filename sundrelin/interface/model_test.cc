@@ -200,9 +200,14 @@ TEST_F(ModelTest, MovesAndWaitsEndTheTurn) {
   EXPECT_EQ(md.g.LogNextTick, md.g.LogIndex);
 }
 
-TEST_F(ModelTest, MouseClickNextToThePlayerMoves) {
+TEST_F(ModelTest, MouseClickNextToThePlayerMovesAndOnThePlayerWaits) {
+  const int32_t turn = md.g.Turn;
+  click(tessera::MouseMain, {1, 1 + 2});
+  EXPECT_EQ(md.g.Turn, turn + 1);
+  EXPECT_EQ(md.g.Stats.Waits, 1);
   click(tessera::MouseMain, {1, 1 + 2 + 1});
   EXPECT_EQ(md.g.Player.P, (Point{1, 2}));
+  EXPECT_EQ(md.g.Turn, turn + 2);
   click(tessera::MouseMain, {7, 5});   // farther away: travel, which does not exist yet
   click(tessera::MouseMain, {1, 23});  // the status line
   EXPECT_EQ(md.g.Player.P, (Point{1, 2}));

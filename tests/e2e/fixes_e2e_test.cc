@@ -5,8 +5,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gtest/gtest.h"
@@ -24,6 +27,26 @@ std::string messages(const std::string& screen) {
   std::getline(in, first);
   std::getline(in, second);
   return first + " " + second;
+}
+
+// The screen cell (column, row) of the player on the map rows.
+std::optional<std::pair<int, int>> playerCell(const std::string& screen) {
+  std::istringstream in(screen);
+  int y = 0;
+  for (std::string line; std::getline(in, line); ++y) {
+    if (y < 2 || y > 22) continue;
+    int x = 0;
+    for (const char c : line) {
+      if (c == '@') return std::pair{x, y};
+      if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++x;  // one column per code point
+    }
+  }
+  return std::nullopt;
+}
+
+std::string readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 class FixesE2ETest : public testing::Test {
@@ -74,6 +97,25 @@ TEST_F(FixesE2ETest, KeysAreNamedAsTyped) {
   s.SendKeys({"S-Left"});
   EXPECT_TRUE(waitForMessage(s, "Key 'Shift+ArrowLeft' does nothing. Type ? for help."))
       << s.Capture();
+}
+
+TEST_F(FixesE2ETest, AClickOnThePlayerWaitsATurn) {
+  SessionOptions o = game();
+  const fs::path log = root / "game.log";
+  o.Command.insert(o.Command.end(), {"-o", log.string()});
+  TmuxSession s(o);
+  ASSERT_TRUE(enter(s));
+  const std::string screen = s.Capture();
+  const std::optional<std::pair<int, int>> at = playerCell(screen);
+  ASSERT_TRUE(at) << screen;
+  s.SendMouse(MousePrimary, at->first, at->second);
+  s.SendMouse(MousePrimary, at->first, at->second, true);
+  s.SendKeys({"Z"});
+  ASSERT_TRUE(waitForMessage(s, "• Key 'Z' does nothing.")) << s.Capture();
+  s.SendKeys({"S"});
+  ASSERT_EQ(s.WaitExit(), 0);
+  EXPECT_NE(readFile(log).find("Depth 1:Turn 1:• Key 'Z' does nothing."), std::string::npos)
+      << readFile(log);
 }
 
 TEST_F(FixesE2ETest, ReplayHelpNamesTheSpaceKey) {
