@@ -1,8 +1,10 @@
 // The game in a real terminal on the faults found in play: texts shown as typed, keys and clicks
 // answered as the help says, saved games that cannot be loaded kept aside, and the messages of
 // unusable data directories and failed saves.
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -88,6 +90,22 @@ class FixesE2ETest : public testing::Test {
 
   fs::path root;
 };
+
+// An option that is not one is named as typed, once, before the usage.
+TEST_F(FixesE2ETest, MalformedOptionsAreNamedAsTyped) {
+  for (const std::string option : {"-v=true", "-version", "-x"}) {
+    const fs::path err = root / "stderr";
+    const std::string command =
+        std::string(SUNDRELIN_BINARY) + " " + option + " 2>" + err.string() + " >/dev/null";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status)) << option;
+    EXPECT_EQ(WEXITSTATUS(status), 2) << option;
+    const std::string text = readFile(err);
+    EXPECT_TRUE(text.starts_with("flag provided but not defined: " + option + "\nUsage of "))
+        << text;
+    EXPECT_EQ(text.find("flag provided", 1), std::string::npos) << text;
+  }
+}
 
 TEST_F(FixesE2ETest, KeysAreNamedAsTyped) {
   TmuxSession s(game());
