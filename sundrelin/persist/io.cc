@@ -316,6 +316,11 @@ LoadResult LoadConfig() {
   DecodedConfig dec = DecodeConfigSave(file.Bytes);
   if (dec.Err) return {false, dec.Err};
   if (dec.Config.Version != GameConfig().Version) return {};
+  // Tables that would lock the player in are refused like a damaged file.
+  if (Error err = CheckWayOut(dec.Config.NormalModeKeys.value_or(DefaultNormalModeKeys()),
+                              dec.Config.TargetModeKeys.value_or(DefaultTargetModeKeys()))) {
+    return {false, Error("config: " + err.Text())};
+  }
   GameConfig() = std::move(dec.Config);
   return {true, {}};
 }

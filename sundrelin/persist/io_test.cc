@@ -352,6 +352,37 @@ TEST_F(ConfigFileTest, InitConfigLoadsSavedBindingsAndReplacesDamage) {
   EXPECT_EQ(dec.Config, config{});
 }
 
+// Tables that leave no key to save, quit, ask for help or leave examination would lock the
+// player in: they are refused and the defaults used.
+TEST_F(ConfigFileTest, KeyTablesThatLockThePlayerInAreRefused) {
+  struct lockCase {
+    std::optional<keyTable> normal, target;
+    std::string missing;
+  };
+  keyTable withoutSave = DefaultNormalModeKeys();
+  withoutSave.erase("S");
+  keyTable withoutHelp = DefaultNormalModeKeys();
+  withoutHelp["?"] = ActionWait;
+  const std::vector<lockCase> cases = {
+      {withoutSave, std::nullopt, "Save and Quit"},
+      {keyTable{{"S", ActionSave}, {"?", ActionHelp}}, std::nullopt, "Quit without saving"},
+      {withoutHelp, std::nullopt, "Help (keys and mouse)"},
+      {std::nullopt, keyTable{{"?", ActionHelp}}, "Quit targeting mode"},
+  };
+  for (const lockCase& c : cases) {
+    SCOPED_TRACE(c.missing);
+    GameConfig() = config{};
+    GameConfig().NormalModeKeys = c.normal;
+    GameConfig().TargetModeKeys = c.target;
+    ASSERT_FALSE(SaveConfig());
+    const tessera::Error err = initConfig();
+    EXPECT_EQ(err.Text(), "Error loading config: config: no key for \"" + c.missing + "\"");
+    EXPECT_EQ(GameConfig(), config{});
+    EXPECT_FALSE(CustomKeys());
+    EXPECT_EQ(DecodeConfigSave(bytesOf(readText(home.File("config.cbor")))).Config, config{});
+  }
+}
+
 TEST_F(ConfigFileTest, AnotherVersionIsIgnoredSilently) {
   config old;
   old.Version = "v0.3.0";
