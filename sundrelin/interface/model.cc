@@ -6,6 +6,7 @@
 #include <thread>
 #include <utility>
 
+#include "fmt/format.h"
 #include "fmt/printf.h"
 #include "sundrelin/interface/draw.h"
 #include "sundrelin/interface/log.h"
@@ -127,10 +128,7 @@ Effect model::init() {
     g.md = this;
     InitLevel(g);
   }
-  if (loaded.Err) {
-    PrintStyled(g, "Warning: could not load old saved game… starting new game.", logError);
-    tessera::LogLine("Error: " + loaded.Err.Text());
-  }
+  if (loaded.Err) reportLoadFailure(loaded);
   ComputeLOS(g);
   ComputeMonsterLOS(g);
   updateStatusInfo();
@@ -138,6 +136,25 @@ Effect model::init() {
   g.Highlight.reset();
   g.MonsterTargLOS.reset();
   return subSig();
+}
+
+void model::reportLoadFailure(const LoadResult& loaded) {
+  tessera::LogLine("Error: " + loaded.Err.Text());
+  if (loaded.File.empty()) {
+    // No data directory: there was no saved game, and this game cannot be saved either.
+    PrintStyled(g, "Error: " + loaded.Err.Text(), logError);
+    return;
+  }
+  // The new game's saves would replace a game that a player or a later version may still recover.
+  const MovedFile kept = KeepBadSave();
+  constexpr std::string_view warning = "Warning: could not load old saved game… starting new game.";
+  if (kept.Err) {
+    tessera::LogLine("Error: " + kept.Err.Text());
+    PrintStyled(g, fmt::format("{} It could not be moved aside: {}", warning, kept.Err.Text()),
+                logError);
+    return;
+  }
+  PrintStyled(g, fmt::format("{} The old one is kept as {}.", warning, kept.Path), logError);
 }
 
 Effect model::Update(const Msg& msg) {
@@ -164,7 +181,7 @@ Effect model::quit() {
       // The game is over: there is nothing to resume, and the run ends as a finished one.
       finished = true;
     } else {
-      Save(g);
+      quitSaveError = Save(g);
     }
   }
   mode = modeQuit;
@@ -517,8 +534,8 @@ void model::help(bool examine) {
 }
 
 actionResult model::saveAndQuit() {
-  if (Error err = Save(g)) {
-    PrintStyled(g, "Error: " + err.Text(), logError);
+  // Save has logged the error itself.
+  if (Save(g)) {
     PrintStyled(g, "Could not save state.", logError);
     mode = modeNormal;
     return {};

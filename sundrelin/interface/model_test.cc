@@ -336,6 +336,13 @@ TEST_F(ModelTest, QuitRequestSavesUnlessTheGameIsOver) {
   EXPECT_TRUE(md.finished);
 }
 
+TEST_F(ModelTest, AFailedSaveOnAQuitRequestIsKeptForTheReport) {
+  fs::create_directories(home.File("temp-save"));  // the save cannot be written
+  EXPECT_TRUE(ends(md.Update(tessera::MsgQuit{})));
+  EXPECT_EQ(md.quitSaveError.Text(),
+            "open " + home.File("temp-save").string() + ": Is a directory");
+}
+
 TEST_F(ModelTest, SaveAndQuit) {
   EXPECT_TRUE(ends(key("S")));
   EXPECT_EQ(md.mode, modeQuit);
@@ -502,13 +509,71 @@ TEST_F(ModelTest, StartUpResumesTheSavedGame) {
   EXPECT_EQ(resumed.mode, modeWelcome);
   EXPECT_EQ(TestLevelPicture(resumed.g), picture);
   EXPECT_EQ(resumed.g.md, &resumed);
+}
 
-  std::ofstream(home.File("save")) << "damaged";
+// A save that exists but cannot be loaded is moved aside before the new game's saves could replace
+// it, and the warning says where it went.
+TEST_F(ModelTest, ASaveThatCannotBeLoadedIsKeptAside) {
+  struct badSave {
+    std::string name;
+    std::function<void()> make;
+    std::string content;  // what save.bad holds afterwards; empty for a directory
+  };
+  const badSave cases[] = {
+      {"damaged", [&] { std::ofstream(home.File("save")) << "damaged"; }, "damaged"},
+      {"replacing an older one",
+       [&] {
+         std::ofstream(home.File("save.bad")) << "older";
+         std::ofstream(home.File("save")) << "newer";
+       },
+       "newer"},
+      {"unreadable", [&] { fs::create_directories(home.File("save") / "x"); }, ""},
+  };
+  for (const badSave& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(home.DataDir());
+    fs::create_directories(home.DataDir());
+    c.make();
+    model fresh(tessera::NewGrid(80, 24));
+    fresh.init();
+    EXPECT_EQ(fresh.g.Depth, 1);
+    EXPECT_EQ(fresh.g.Log.back().Text,
+              "Warning: could not load old saved game… starting new game. The old one is kept as " +
+                  home.File("save.bad").string() + ".");
+    EXPECT_EQ(fresh.g.Log.back().Style, logError);
+    EXPECT_FALSE(fs::exists(home.File("save")));
+    if (c.content.empty()) {
+      EXPECT_TRUE(fs::is_directory(home.File("save.bad") / "x"));
+    } else {
+      std::ifstream in(home.File("save.bad"));
+      EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), c.content);
+    }
+    ASSERT_TRUE(ends(fresh.Update(tessera::MsgQuit{})));
+    EXPECT_FALSE(fresh.quitSaveError) << fresh.quitSaveError.Text();
+    EXPECT_TRUE(fs::exists(home.File("save")));
+  }
+}
+
+// Without a data directory there was no saved game to lose: one error, no warning.
+TEST_F(ModelTest, WithoutADataDirectoryTheStartSaysSoOnce) {
+  fs::remove_all(home.Root());
+  std::ofstream(home.Root()) << "a file where the home should be";
   model fresh(tessera::NewGrid(80, 24));
   fresh.init();
-  EXPECT_EQ(fresh.g.Depth, 1);
-  EXPECT_EQ(fresh.g.Log.back().Text, "Warning: could not load old saved game… starting new game.");
-  EXPECT_EQ(fresh.g.Log.back().Style, logError);
+  std::vector<std::string> errors;
+  for (const logEntry& e : fresh.g.Log) {
+    if (e.Style == logError) errors.push_back(e.Text);
+  }
+  const std::string cause =
+      "building data directory: mkdir " + home.Root().string() + ": Not a directory";
+  EXPECT_EQ(errors, std::vector<std::string>{"Error: " + cause});
+  // A failed save names the directory once more, then says that nothing was saved.
+  fresh.mode = modeNormal;
+  fresh.Update(MsgKeyDown{"S", {}, {}});
+  ASSERT_GE(fresh.g.Log.size(), 2u);
+  EXPECT_EQ(fresh.g.Log[fresh.g.Log.size() - 2].Text, cause);
+  EXPECT_EQ(fresh.g.Log.back().Text, "Could not save state.");
+  fs::remove(home.Root());
 }
 
 TEST_F(ModelTest, StartUpTakesTheConfiguredKeys) {

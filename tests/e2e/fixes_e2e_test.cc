@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -46,6 +47,12 @@ std::optional<std::pair<int, int>> playerCell(const std::string& screen) {
   return std::nullopt;
 }
 
+int count(const std::string& text, const std::string& part) {
+  int n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
 std::string readFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
@@ -86,6 +93,14 @@ class FixesE2ETest : public testing::Test {
   static bool waitForMessage(const TmuxSession& s, const std::string& text) {
     return s.WaitUntil(
         [&](const std::string& screen) { return messages(screen).find(text) != text.npos; });
+  }
+
+  // Waits for a line of text that may be longer than the terminal is wide.
+  static bool waitForLine(const TmuxSession& s, const std::string& text) {
+    return s.WaitUntil([&](std::string screen) {
+      std::erase(screen, '\n');
+      return screen.find(text) != std::string::npos;
+    });
   }
 
   fs::path root;
@@ -134,6 +149,86 @@ TEST_F(FixesE2ETest, AClickOnThePlayerWaitsATurn) {
   ASSERT_EQ(s.WaitExit(), 0);
   EXPECT_NE(readFile(log).find("Depth 1:Turn 1:• Key 'Z' does nothing."), std::string::npos)
       << readFile(log);
+}
+
+TEST_F(FixesE2ETest, ASaveThatCannotBeLoadedIsKeptAsSaveBad) {
+  fs::create_directories(dataDir());
+  const std::string damaged = "\x78\x9c damaged";
+  std::ofstream(dataDir() / "save") << damaged;
+  TmuxSession s(game());
+  ASSERT_TRUE(enter(s));
+  EXPECT_TRUE(waitForMessage(s,
+                             "Warning: could not load old saved game… starting new game. The "
+                             "old one is kept as " +
+                                 (dataDir() / "save.bad").string() + "."))
+      << s.Capture();
+  s.SendKeys({"S"});
+  ASSERT_EQ(s.WaitExit(), 0);
+  EXPECT_EQ(readFile(dataDir() / "save.bad"), damaged);
+  EXPECT_GT(fs::file_size(dataDir() / "save"), 100u);
+}
+
+// An unusable data directory is said once, in the error style; there was no save to warn about.
+TEST_F(FixesE2ETest, AnUnusableDataDirectoryIsSaidOnce) {
+  std::ofstream(root / "file") << "not a directory";
+  struct homeCase {
+    std::string home;
+    std::string says;
+  };
+  const homeCase cases[] = {
+      {"", "Error: building data directory: HOME is not set"},
+      {"relative", "Error: building data directory: HOME is not an absolute path: relative"},
+      {(root / "file").string(),
+       "Error: building data directory: mkdir " + (root / "file").string() + ": Not a directory"},
+  };
+  for (const homeCase& c : cases) {
+    SCOPED_TRACE(c.home);
+    TmuxSession s(game({"HOME=" + c.home}));
+    ASSERT_TRUE(enter(s));
+    ASSERT_TRUE(waitForMessage(s, c.says)) << s.Capture();
+    const std::string before = messages(s.Capture());
+    EXPECT_EQ(before.find("Warning"), std::string::npos) << before;
+    const std::string cause = c.says.substr(std::string("Error: ").size());
+    EXPECT_EQ(count(before, cause), 1) << before;
+    s.SendKeys({"S"});
+    ASSERT_TRUE(waitForMessage(s, "Could not save state.")) << s.Capture();
+    const std::string after = messages(s.Capture());
+    EXPECT_EQ(count(after, cause + " Could not save state."), 1) << after;
+    EXPECT_EQ(count(after, cause + " Error: " + cause), 0) << "the save's failure once: " << after;
+    EXPECT_NE(after[0], ' ') << after;
+    EXPECT_EQ(after.find("  "), std::string::npos) << "no stray space: " << after;
+    s.SendKeys({"Q", "y"});
+    EXPECT_EQ(s.WaitExit(), 0);
+    EXPECT_FALSE(fs::exists("relative"));
+  }
+}
+
+// A save that fails when the player leaves (a full disk, say) is told on the terminal the
+// player gets back, naming the file, and the exit status says it.
+TEST_F(FixesE2ETest, AFailedSaveOnQuitIsReportedAfterTheTerminalIsBack) {
+  fs::create_directories(dataDir() / "temp-save");
+  TmuxSession s(game());
+  ASSERT_TRUE(enter(s));
+  s.Signal(SIGTERM);
+  EXPECT_EQ(s.WaitExit(), 1);
+  EXPECT_EQ(s.WaitForFormat("#{alternate_on}", "0"), "0");
+  const std::string report = "Error: the game could not be saved: open " +
+                             (dataDir() / "temp-save").string() + ": Is a directory";
+  EXPECT_TRUE(waitForLine(s, report)) << s.Capture();
+  EXPECT_FALSE(fs::exists(dataDir() / "save"));
+}
+
+TEST_F(FixesE2ETest, AFullDiskUnderTheRecordingIsReportedNamingTheFile) {
+  fs::create_directories(dataDir());
+  fs::create_symlink("/dev/full", dataDir() / "replay.part");
+  TmuxSession s(game());
+  ASSERT_TRUE(enter(s));
+  s.Signal(SIGTERM);
+  EXPECT_EQ(s.WaitExit(), 1);
+  const std::string report = "writing to replay file: write " +
+                             (dataDir() / "replay.part").string() + ": No space left on device";
+  EXPECT_TRUE(waitForLine(s, report)) << s.Capture();
+  EXPECT_TRUE(fs::exists(dataDir() / "save"));
 }
 
 TEST_F(FixesE2ETest, ReplayHelpNamesTheSpaceKey) {
