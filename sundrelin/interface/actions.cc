@@ -174,9 +174,11 @@ tessera::Error CheckWayOut(const keyTable& normal, const keyTable& target) {
   const std::pair<const keyTable*, action> needed[] = {
       {&normal, ActionSave}, {&normal, ActionQuit}, {&normal, ActionHelp}, {&target, ActionEscape}};
   for (const auto& [table, a] : needed) {
-    const bool bound = std::any_of(table->begin(), table->end(),
-                                   [a](const auto& binding) { return binding.second == a; });
-    if (!bound) return tessera::Error(fmt::format("no key for \"{}\"", String(a)));
+    const action wanted = a;
+    const bool bound = std::any_of(table->begin(), table->end(), [wanted](const auto& binding) {
+      return binding.second == wanted;
+    });
+    if (!bound) return tessera::Error(fmt::format("no key for \"{}\"", String(wanted)));
   }
   return {};
 }
