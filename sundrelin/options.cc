@@ -1,8 +1,7 @@
 #include "sundrelin/options.h"
 
-#include <getopt.h>
-
 #include <string_view>
+#include <utility>
 
 #include "fmt/format.h"
 
@@ -25,6 +24,41 @@ constexpr optionEntry optionTable[] = {
     {'v', false, "print version number"},
 };
 
+const optionEntry* find(char name) {
+  for (const optionEntry& entry : optionTable) {
+    if (entry.name == name) return &entry;
+  }
+  return nullptr;
+}
+
+void setFlag(Options& opts, char name) {
+  switch (name) {
+    case 'v':
+      opts.Version = true;
+      break;
+    case 'n':
+      opts.NoAnimations = true;
+      break;
+    case 'F':
+      opts.Fullscreen = true;
+      break;
+    default:
+      break;
+  }
+}
+
+// The field an option with a value fills.
+std::string& valueOf(Options& opts, char name) {
+  switch (name) {
+    case 'r':
+      return opts.Replay;
+    case 'c':
+      return opts.Cast;
+    default:
+      return opts.LogFile;
+  }
+}
+
 ParsedOptions usageError(const std::string& program, const std::string& problem) {
   return {{}, true, 2, problem + "\n" + Usage(program)};
 }
@@ -46,46 +80,29 @@ std::string Usage(const std::string& program) {
 
 ParsedOptions ParseOptions(const std::vector<std::string>& args) {
   const std::string program = args.empty() ? "sundrelin" : args[0];
-  std::vector<std::string> storage = args.empty() ? std::vector<std::string>{program} : args;
-  std::vector<char*> argv;
-  for (std::string& arg : storage) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-
-  static const option longOptions[] = {{"help", no_argument, nullptr, 'h'},
-                                       {nullptr, 0, nullptr, 0}};
   ParsedOptions parsed;
-  optind = 0;  // start a fresh scan, also when called more than once
-  // "+" stops at the first non-option argument; ":" lets us word the errors ourselves.
-  for (int c; (c = getopt_long(static_cast<int>(storage.size()), argv.data(), "+:vnr:o:Fc:h",
-                               longOptions, nullptr)) != -1;) {
-    switch (c) {
-      case 'v':
-        parsed.Opts.Version = true;
-        break;
-      case 'n':
-        parsed.Opts.NoAnimations = true;
-        break;
-      case 'r':
-        parsed.Opts.Replay = optarg;
-        break;
-      case 'o':
-        parsed.Opts.LogFile = optarg;
-        break;
-      case 'F':
-        parsed.Opts.Fullscreen = true;
-        break;
-      case 'c':
-        parsed.Opts.Cast = optarg;
-        break;
-      case 'h':
-        return {{}, true, 0, Usage(program)};
-      case ':':
-        return usageError(program, fmt::format("flag needs an argument: -{}", char(optopt)));
-      default:
-        return usageError(
-            program,
-            optopt ? fmt::format("flag provided but not defined: -{}", char(optopt))
-                   : "flag provided but not defined: " + storage[static_cast<size_t>(optind - 1)]);
+  // Options end at the first argument that is not one, or after "--".
+  for (size_t i = 1; i < args.size() && args[i].size() > 1 && args[i][0] == '-'; ++i) {
+    const std::string& arg = args[i];
+    if (arg == "--") break;
+    if (arg == "-h" || arg == "--help") return {{}, true, 0, Usage(program)};
+    const optionEntry* entry = find(arg[1]);
+    if (entry != nullptr && entry->takesValue) {
+      // The value follows, attached or as the next argument.
+      if (arg.size() == 2 && i + 1 == args.size()) {
+        return usageError(program, "flag needs an argument: " + arg);
+      }
+      std::string value = arg.size() > 2 ? arg.substr(2) : args[++i];
+      valueOf(parsed.Opts, entry->name) = std::move(value);
+      continue;
+    }
+    // Boolean options, alone or grouped; anything else names the argument as it was typed.
+    for (const char c : std::string_view(arg).substr(1)) {
+      entry = find(c);
+      if (entry == nullptr || entry->takesValue) {
+        return usageError(program, "flag provided but not defined: " + arg);
+      }
+      setFlag(parsed.Opts, c);
     }
   }
   if (!parsed.Opts.Cast.empty() && parsed.Opts.Replay.empty()) {

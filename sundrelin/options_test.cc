@@ -22,6 +22,11 @@ TEST(OptionsTest, TheOptionTable) {
   EXPECT_FALSE(none.Opts.Version);
   EXPECT_EQ(none.Opts.Replay, "");
   EXPECT_EQ(ParseOptions({"sundrelin", "-rfile.gz"}).Opts.Replay, "file.gz");
+  EXPECT_EQ(ParseOptions({"sundrelin", "-r", "-v"}).Opts.Replay, "-v");
+  EXPECT_TRUE(ParseOptions({"sundrelin", "-nF"}).Opts.Fullscreen);
+  // Options end at the first other argument.
+  EXPECT_FALSE(ParseOptions({"sundrelin", "file", "-v"}).Opts.Version);
+  EXPECT_FALSE(ParseOptions({"sundrelin", "--", "-v"}).Opts.Version);
 }
 
 TEST(OptionsTest, UsageErrorsAndHelp) {
@@ -34,14 +39,19 @@ TEST(OptionsTest, UsageErrorsAndHelp) {
       {{"sundrelin", "-x"}, 2, "flag provided but not defined: -x"},
       {{"sundrelin", "--verbose"}, 2, "flag provided but not defined: --verbose"},
       {{"sundrelin", "-r"}, 2, "flag needs an argument: -r"},
+      {{"sundrelin", "-v=true"}, 2, "flag provided but not defined: -v=true\n"},
+      {{"sundrelin", "-version"}, 2, "flag provided but not defined: -version\n"},
+      {{"sundrelin", "-n", "-e"}, 2, "flag provided but not defined: -e\n"},
+      {{"sundrelin", "-vx"}, 2, "flag provided but not defined: -vx\n"},
       {{"sundrelin", "-h"}, 0, "Usage of sundrelin:"},
       {{"sundrelin", "--help"}, 0, "Usage of sundrelin:"},
   };
   for (const Case& c : cases) {
     const ParsedOptions p = ParseOptions(c.args);
-    EXPECT_TRUE(p.Exit) << c.args[1];
-    EXPECT_EQ(p.Status, c.status) << c.args[1];
-    EXPECT_THAT(p.Output, HasSubstr(c.says));
+    EXPECT_TRUE(p.Exit) << c.args.back();
+    EXPECT_EQ(p.Status, c.status) << c.args.back();
+    // One message, then the usage.
+    EXPECT_TRUE(p.Output.starts_with(c.says)) << p.Output;
     for (const char* text :
          {"print version number", "no animations", "path to replay file (_ means default location)",
           "log to output file", "fullscreen"}) {

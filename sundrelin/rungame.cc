@@ -8,6 +8,9 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <span>
+#include <string>
+#include <utility>
 
 #include "sundrelin/interface/model.h"
 #include "sundrelin/persist/io.h"
@@ -59,6 +62,28 @@ void keepReplay(const std::string& dir) {
   }
 }
 
+// The terminal is back: a game that could not be saved when the player left is said so where the
+// player reads it. True when there was such a failure.
+bool reportQuitSave(const model& md) {
+  if (!md.quitSaveError) return false;
+  tessera::LogLine("Error: the game could not be saved: " + md.quitSaveError.Text());
+  return true;
+}
+
+// The recording's writes name the file when they fail (a full disk, say).
+class recordingWriter final : public tessera::Writer {
+ public:
+  recordingWriter(int fd, std::string path) : file(fd), path(std::move(path)) {}
+  tessera::Error Write(std::span<const uint8_t> data) override {
+    const tessera::Error err = file.Write(data);
+    return err ? tessera::Error("writing to replay file: write " + path + ": " + err.Text()) : err;
+  }
+
+ private:
+  tessera::FileWriter file;
+  std::string path;
+};
+
 }  // namespace
 
 int RunGame(const std::string& logFile, tessera::Driver& driver) {
@@ -66,12 +91,14 @@ int RunGame(const std::string& logFile, tessera::Driver& driver) {
 
   const DataDirResult dir = DataDir();
   int recordingFd = -1;
+  const std::string recordingPath = dir.Path + "/" + ReplayPartFileName;
   if (dir.Err) {
     tessera::LogLine(dir.Err.Text());
   } else {
-    const std::string path = dir.Path + "/" + ReplayPartFileName;
-    recordingFd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (recordingFd < 0) tessera::LogLine("writing to replay file: " + sysError("open", path));
+    recordingFd = ::open(recordingPath.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (recordingFd < 0) {
+      tessera::LogLine("writing to replay file: " + sysError("open", recordingPath));
+    }
   }
   ownedFd recording(recordingFd);
 
@@ -90,7 +117,7 @@ int RunGame(const std::string& logFile, tessera::Driver& driver) {
   }
   if (!log) tessera::LogDiscard();
 
-  tessera::FileWriter writer(recording.Fd());
+  recordingWriter writer(recording.Fd(), recordingPath);
   tessera::App app = tessera::NewApp(md, driver, recording.Fd() >= 0 ? &writer : nullptr);
   const tessera::Error err = app.Start();
 
@@ -98,6 +125,7 @@ int RunGame(const std::string& logFile, tessera::Driver& driver) {
   if (err) {
     tessera::LogLine(err.Text());
     tessera::LogToStderr();
+    reportQuitSave(md);
     return 1;
   }
   if (log) {
@@ -105,6 +133,7 @@ int RunGame(const std::string& logFile, tessera::Driver& driver) {
     SetLoggingToFile(false);
     log.reset();
   }
+  if (reportQuitSave(md)) return 1;
   recording.Close();
   if (md.finished && !dir.Err) {
     if (tessera::Error rm = RemoveDataFile(SaveFileName)) tessera::LogLine(rm.Text());

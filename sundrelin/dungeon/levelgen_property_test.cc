@@ -178,6 +178,26 @@ std::string checkObjects(const game& g) {
   return err;
 }
 
+// A wall in any of its forms (windows and holed walls are made from room walls, double doors
+// stand side by side in one), or the edge of the level, beside a door.
+bool wallAt(const game& g, Point p) {
+  if (!valid(p)) return true;
+  const cell c = terrain(g.Dungeon.Cell(p));
+  return c == WallCell || c == WindowCell || c == HoledWallCell || c == DoorCell;
+}
+
+// Every door stands between two walls, west and east or north and south.
+std::string checkDoors(const game& g) {
+  std::string err;
+  LevelRange.Iter([&](Point p) {
+    if (!err.empty() || terrain(g.Dungeon.Cell(p)) != DoorCell) return;
+    const bool across = wallAt(g, p.Shift(-1, 0)) && wallAt(g, p.Shift(1, 0));
+    const bool along = wallAt(g, p.Shift(0, -1)) && wallAt(g, p.Shift(0, 1));
+    if (!across && !along) err = "door in the open at " + p.String();
+  });
+  return err;
+}
+
 class LevelPropertyTest : public testing::TestWithParam<std::tuple<int32_t, int32_t>> {
  protected:
   void SetUp() override { tessera::LogDiscard(); }
@@ -202,7 +222,8 @@ TEST_P(LevelPropertyTest, EveryLevelKeepsTheRules) {
       err = checkConnected(g);
       if (err.empty()) {
         b.Populate(g);
-        for (const std::string& e : {checkRooms(g, b), checkStairsAndStory(g), checkObjects(g)}) {
+        for (const std::string& e :
+             {checkRooms(g, b), checkStairsAndStory(g), checkObjects(g), checkDoors(g)}) {
           if (err.empty()) err = e;
         }
       }

@@ -252,15 +252,23 @@ TEST(RoomsCatalogueTest, EveryTemplateIsReachableFromItsEntries) {
         }
         EXPECT_TRUE(outside && inside) << name << " entry " << p.String();
       });
+      // A door keeps the walls of its own template beside it: a '?' there would leave it to the
+      // cave, which may be open floor.
+      const auto closed = [&](Point q) {
+        const cell c = room.finalTerrain(q);
+        return room.at(q) != '?' && (c == WallCell || c == WindowCell || c == DoorCell);
+      };
+      room.terrain.Range().Iter([&](Point p) {
+        if (room.at(p) != '+') return;
+        EXPECT_TRUE((closed(p.Shift(-1, 0)) && closed(p.Shift(1, 0))) ||
+                    (closed(p.Shift(0, -1)) && closed(p.Shift(0, 1))))
+            << name << " entry " << p.String() << " between walls";
+      });
       // An inner door stands in a wall line between two open cells.
       room.terrain.Range().Iter([&](Point p) {
         if (room.at(p) != '|') return;
         const auto open = [&](Point q) {
           return room.at(q) != '?' && IsPlayerPassable(room.finalTerrain(q));
-        };
-        const auto closed = [&](Point q) {
-          return room.at(q) == '?' || room.finalTerrain(q) == WallCell ||
-                 room.finalTerrain(q) == WindowCell;
         };
         const Point w = p.Shift(-1, 0), e = p.Shift(1, 0), n = p.Shift(0, -1), s = p.Shift(0, 1);
         EXPECT_TRUE((open(w) && open(e) && closed(n) && closed(s)) ||

@@ -1,8 +1,11 @@
 #include "sundrelin/interface/actions.h"
 
+#include <algorithm>
 #include <initializer_list>
 #include <set>
 #include <utility>
+
+#include "fmt/format.h"
 
 namespace sundrelin {
 
@@ -172,6 +175,19 @@ std::string keysForAction(const keyTable& normal, const keyTable& target, action
     joined += k;
   }
   return joined;
+}
+
+tessera::Error CheckWayOut(const keyTable& normal, const keyTable& target) {
+  const std::pair<const keyTable*, action> needed[] = {
+      {&normal, ActionSave}, {&normal, ActionQuit}, {&normal, ActionHelp}, {&target, ActionEscape}};
+  for (const auto& [table, a] : needed) {
+    const action wanted = a;
+    const bool bound = std::any_of(table->begin(), table->end(), [wanted](const auto& binding) {
+      return binding.second == wanted;
+    });
+    if (!bound) return tessera::Error(fmt::format("no key for \"{}\"", String(wanted)));
+  }
+  return {};
 }
 
 const tessera::Error& actionError() {

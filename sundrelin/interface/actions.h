@@ -105,6 +105,11 @@ action ActionOf(const keyTable& table, const tessera::Key& key);
 // Every key bound to a in either table, without repetition, sorted as texts, joined by " or ".
 std::string keysForAction(const keyTable& normal, const keyTable& target, action a);
 
+// An error naming the first action that the tables leave without a key among those the player
+// needs to leave the game (Save and Quit, Quit without saving, Help) and keyboard examination
+// (Quit targeting mode); none when every one has a key.
+tessera::Error CheckWayOut(const keyTable& normal, const keyTable& target);
+
 // The error of an action that does nothing.
 const tessera::Error& actionError();
 

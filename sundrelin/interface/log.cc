@@ -45,7 +45,8 @@ const std::shared_ptr<const tessera::ui::MarkupTable>& LogMarkups() {
 }
 
 std::string logEntry::String() const {
-  return fmt::format("{}@{}{}@N", Tick ? "@t•@N " : "", MarkupLetter(Style), withRepeats(*this));
+  return fmt::format("{}@{}{}@N", Tick ? "@t•@N " : "", MarkupLetter(Style),
+                     tessera::ui::EscapeMarkup(withRepeats(*this)));
 }
 
 std::string logEntry::dumpString() const { return (Tick ? "• " : "") + withRepeats(*this); }

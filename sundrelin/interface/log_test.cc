@@ -60,6 +60,18 @@ TEST(LogTest, MarkupLettersShowTheStylesColours) {
   EXPECT_EQ(cells[2].Style.Fg, 10u);
 }
 
+TEST(LogTest, AtSignsInMessagesAreShownAsTyped) {
+  game g;
+  PrintStyled(g, "Key '@' does nothing. Type ? for help.", logError);
+  Print(g, "Error: open /home/a@b/@N: denied");
+  Print(g, "Error: open /home/a@b/@N: denied");
+  std::string shown;
+  DrawLog(g).Iter([&](tessera::Point, tessera::Cell c) { tessera::AppendUTF8(shown, c.Rune); });
+  EXPECT_EQ(shown,
+            "• Key '@' does nothing. Type ? for help. Error: open /home/a@b/@N: denied (2×)");
+  EXPECT_EQ(g.Log[1].dumpString(), "Error: open /home/a@b/@N: denied (2×)");
+}
+
 TEST(LogTest, BeyondItsCapacityTheLogDropsItsOldestEntries) {
   game g;
   for (size_t i = 0; i <= LogCapacity; ++i) Print(g, std::to_string(i));

@@ -6,6 +6,7 @@
 #include <thread>
 #include <utility>
 
+#include "fmt/format.h"
 #include "fmt/printf.h"
 #include "sundrelin/interface/draw.h"
 #include "sundrelin/interface/log.h"
@@ -47,6 +48,13 @@ bool isMoreKey(const Msg& msg) {
 }
 
 bool isYes(const tessera::Key& key) { return key == "y" || key == "Y"; }
+
+// The key as the player pressed it: a named key with its modifiers ("Shift+ArrowLeft"); a
+// character already shows its Shift.
+std::string keyName(const MsgKeyDown& key) {
+  if (key.Key.IsRune() || key.Mod == tessera::ModNone) return key.Key.String();
+  return key.Mod.String() + "+" + key.Key.String();
+}
 
 // Whether the message cuts a running animation short.
 bool interrupts(const Msg& msg) {
@@ -120,10 +128,7 @@ Effect model::init() {
     g.md = this;
     InitLevel(g);
   }
-  if (loaded.Err) {
-    PrintStyled(g, "Warning: could not load old saved game… starting new game.", logError);
-    tessera::LogLine("Error: " + loaded.Err.Text());
-  }
+  if (loaded.Err) reportLoadFailure(loaded);
   ComputeLOS(g);
   ComputeMonsterLOS(g);
   updateStatusInfo();
@@ -131,6 +136,25 @@ Effect model::init() {
   g.Highlight.reset();
   g.MonsterTargLOS.reset();
   return subSig();
+}
+
+void model::reportLoadFailure(const LoadResult& loaded) {
+  tessera::LogLine("Error: " + loaded.Err.Text());
+  if (loaded.File.empty()) {
+    // No data directory: there was no saved game, and this game cannot be saved either.
+    PrintStyled(g, "Error: " + loaded.Err.Text(), logError);
+    return;
+  }
+  // The new game's saves would replace a game that a player or a later version may still recover.
+  const MovedFile kept = KeepBadSave();
+  constexpr std::string_view warning = "Warning: could not load old saved game… starting new game.";
+  if (kept.Err) {
+    tessera::LogLine("Error: " + kept.Err.Text());
+    PrintStyled(g, fmt::format("{} It could not be moved aside: {}", warning, kept.Err.Text()),
+                logError);
+    return;
+  }
+  PrintStyled(g, fmt::format("{} The old one is kept as {}.", warning, kept.Path), logError);
 }
 
 Effect model::Update(const Msg& msg) {
@@ -157,7 +181,7 @@ Effect model::quit() {
       // The game is over: there is nothing to resume, and the run ends as a finished one.
       finished = true;
     } else {
-      Save(g);
+      quitSaveError = Save(g);
     }
   }
   mode = modeQuit;
@@ -291,7 +315,7 @@ Effect model::updateKey(const MsgKeyDown& key) {
   }
   actionResult res = normalModeAction(keyAction(key));
   if (res.err == actionError()) {
-    res.err = Error(fmt::sprintf("Key '%s' does nothing. Type ? for help.", key.Key.String()));
+    res.err = Error(fmt::sprintf("Key '%s' does nothing. Type ? for help.", keyName(key)));
   }
   return afterAction(res);
 }
@@ -312,6 +336,7 @@ Effect model::updateMouse(const MsgMouse& mouse) {
   switch (mouse.Action) {
     case tessera::MouseMain: {
       if (!valid(p)) return nullptr;
+      if (p == g.Player.P) return afterAction(normalModeAction(ActionWait));
       if (manhattan(p, g.Player.P) == 1) {
         bumpResult bump = PlayerBump(g, p);
         return afterAction({bump.again, nullptr, std::move(bump.err)});
@@ -336,7 +361,11 @@ Effect model::updateMouse(const MsgMouse& mouse) {
 }
 
 Effect model::afterAction(const actionResult& res) {
-  if (res.err) Print(g, res.err.Text());
+  // A refused action is only reported: whatever it says about time, the turn stays the player's.
+  if (res.err) {
+    Print(g, res.err.Text());
+    return res.effect;
+  }
   if (!res.again) return EndTurn();
   return res.effect;
 }
@@ -505,8 +534,8 @@ void model::help(bool examine) {
 }
 
 actionResult model::saveAndQuit() {
-  if (Error err = Save(g)) {
-    PrintStyled(g, "Error: " + err.Text(), logError);
+  // Save has logged the error itself.
+  if (Save(g)) {
     PrintStyled(g, "Could not save state.", logError);
     mode = modeNormal;
     return {};

@@ -23,6 +23,8 @@
 
 namespace sundrelin {
 
+struct LoadResult;
+
 enum mode : int32_t {
   modeNormal = 0,
   modePager = 1,
@@ -138,8 +140,12 @@ class model final : public tessera::Model, public gameUI, public playerUI {
   bool critical = false;
   bool automatic = false;  // automatic steps (travel, exploration, rest) are under way
   bool confirm = false;
+  // Why the save on a quit request failed; the program entry reports it once the terminal is
+  // given back.
+  tessera::Error quitSaveError;
 
  private:
+  void reportLoadFailure(const LoadResult& loaded);
   void buildWidgets();
   tessera::Effect update(const tessera::Msg& msg);
   tessera::Effect updateNormal(const tessera::Msg& msg);

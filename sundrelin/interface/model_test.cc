@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "fmt/printf.h"
 #include "gtest/gtest.h"
 #include "sundrelin/perception/los.h"
+#include "sundrelin/persist/encoding.h"
 #include "sundrelin/persist/io.h"
 #include "sundrelin/rules/events.h"
 #include "sundrelin/testing/testhome.h"
@@ -118,6 +120,73 @@ TEST_F(ModelTest, UnboundKeyIsReportedWithoutTakingATurn) {
   EXPECT_EQ(md.g.Turn, turn);
   key("H");
   EXPECT_EQ(lastLog(), "Key 'H' does nothing. Type ? for help.");
+  key("ArrowLeft", tessera::ModShift);
+  EXPECT_EQ(lastLog(), "Key 'Shift+ArrowLeft' does nothing. Type ? for help.");
+  key("Z", tessera::ModShift);
+  EXPECT_EQ(lastLog(), "Key 'Z' does nothing. Type ? for help.");
+  key("@");
+  EXPECT_TRUE(screenHas("Key '@' does nothing. Type ? for help.")) << row(0) << "\n" << row(1);
+}
+
+// Every refusal is logged and nothing else: the turn stays the player's, no event is queued and
+// no status counts down.
+TEST_F(ModelTest, ARefusedActionCostsNoTurn) {
+  struct refusal {
+    std::string name;
+    std::string_view picture;
+    std::function<void(game&)> setup;
+    Key k;
+    std::string want;
+  };
+  const auto none = [](game&) {};
+  const auto standOn = [](cell c) { return [c](game& g) { g.Dungeon.SetCell(g.Player.P, c); }; };
+  const std::vector<refusal> cases = {
+      {"map edge", "@.\n..", none, "h", "You cannot move there."},
+      {"window", "#####\n#@Θ..", none, "l", "You cannot pass through the closed window."},
+      {"barrier", "#####\n#@Ξ..", none, "l", "You cannot move into a magical barrier."},
+      {"barrel while seen", "#####\n#@&..", [](game& g) { g.MonsterLOS[g.Player.P] = true; }, "l",
+       "You cannot enter a barrel while seen."},
+      {"lignified", "#####\n#@...", [](game& g) { PutStatus(g, StatusLignification, 3); }, "l",
+       "You cannot move while lignified."},
+      {"deep chasm", "#####\n#@◊..", [](game& g) { g.Depth = WinDepth; }, "l",
+       "You cannot jump into deep chasm."},
+      {"wall jump while exhausted", "#####\n#...@#",
+       [](game& g) { PutStatus(g, StatusExhaustion, 5); }, "l", "You cannot jump while exhausted."},
+      {"wall jump without room", "#####\n#.@#", none, "l", "There's not enough room to jump."},
+      {"wall jump from a table", "#####\n#...@#", standOn(TableCell), "l",
+       "You cannot jump from a table."},
+      {"nothing to interact with", "#####\n#@...", none, "e",
+       "You cannot interact with anything here."},
+      {"rest without a banana", "#####\n#@...",
+       [](game& g) {
+         g.Dungeon.SetCell(g.Player.P, BarrelCell);
+         g.Player.Bananas = 0;
+       },
+       "e", "You cannot sleep without eating for dinner a banana first."},
+      {"sealed stairs", "#####\n#@...",
+       [](game& g) {
+         g.Dungeon.SetCell(g.Player.P, StairCell);
+         g.Objects.Stairs[g.Player.P] = BlockedStair;
+       },
+       "e", "The stairs are blocked by a magical stone barrier energies."},
+      {"unbound key", "#####\n#@...", none, "Z", "Key 'Z' does nothing. Type ? for help."},
+  };
+  for (const refusal& c : cases) {
+    start(c.picture);
+    PutStatus(md.g, StatusShadows, 4);  // a running status that every passing turn counts down
+    c.setup(md.g);
+    const int32_t turn = md.g.Turn;
+    const Point at = md.g.Player.P;
+    const std::vector<uint8_t> queued = md.g.Events.Encode();
+    const auto statuses = md.g.Player.Statuses;
+    key(c.k);
+    EXPECT_EQ(lastLog(), c.want) << c.name;
+    EXPECT_EQ(md.g.Turn, turn) << c.name;
+    EXPECT_EQ(md.g.Events.Encode(), queued) << c.name;
+    EXPECT_EQ(md.g.Player.Statuses, statuses) << c.name;
+    EXPECT_EQ(md.g.Player.P, at) << c.name;
+    EXPECT_EQ(md.mode, modeNormal) << c.name;
+  }
 }
 
 TEST_F(ModelTest, MovesAndWaitsEndTheTurn) {
@@ -131,9 +200,14 @@ TEST_F(ModelTest, MovesAndWaitsEndTheTurn) {
   EXPECT_EQ(md.g.LogNextTick, md.g.LogIndex);
 }
 
-TEST_F(ModelTest, MouseClickNextToThePlayerMoves) {
+TEST_F(ModelTest, MouseClickNextToThePlayerMovesAndOnThePlayerWaits) {
+  const int32_t turn = md.g.Turn;
+  click(tessera::MouseMain, {1, 1 + 2});
+  EXPECT_EQ(md.g.Turn, turn + 1);
+  EXPECT_EQ(md.g.Stats.Waits, 1);
   click(tessera::MouseMain, {1, 1 + 2 + 1});
   EXPECT_EQ(md.g.Player.P, (Point{1, 2}));
+  EXPECT_EQ(md.g.Turn, turn + 2);
   click(tessera::MouseMain, {7, 5});   // farther away: travel, which does not exist yet
   click(tessera::MouseMain, {1, 23});  // the status line
   EXPECT_EQ(md.g.Player.P, (Point{1, 2}));
@@ -260,6 +334,13 @@ TEST_F(ModelTest, QuitRequestSavesUnlessTheGameIsOver) {
   EXPECT_TRUE(ends(md.Update(tessera::MsgQuit{})));
   EXPECT_FALSE(fs::exists(home.File("save")));
   EXPECT_TRUE(md.finished);
+}
+
+TEST_F(ModelTest, AFailedSaveOnAQuitRequestIsKeptForTheReport) {
+  fs::create_directories(home.File("temp-save"));  // the save cannot be written
+  EXPECT_TRUE(ends(md.Update(tessera::MsgQuit{})));
+  EXPECT_EQ(md.quitSaveError.Text(),
+            "open " + home.File("temp-save").string() + ": Is a directory");
 }
 
 TEST_F(ModelTest, SaveAndQuit) {
@@ -428,13 +509,71 @@ TEST_F(ModelTest, StartUpResumesTheSavedGame) {
   EXPECT_EQ(resumed.mode, modeWelcome);
   EXPECT_EQ(TestLevelPicture(resumed.g), picture);
   EXPECT_EQ(resumed.g.md, &resumed);
+}
 
-  std::ofstream(home.File("save")) << "damaged";
+// A save that exists but cannot be loaded is moved aside before the new game's saves could replace
+// it, and the warning says where it went.
+TEST_F(ModelTest, ASaveThatCannotBeLoadedIsKeptAside) {
+  struct badSave {
+    std::string name;
+    std::function<void()> make;
+    std::string content;  // what save.bad holds afterwards; empty for a directory
+  };
+  const badSave cases[] = {
+      {"damaged", [&] { std::ofstream(home.File("save")) << "damaged"; }, "damaged"},
+      {"replacing an older one",
+       [&] {
+         std::ofstream(home.File("save.bad")) << "older";
+         std::ofstream(home.File("save")) << "newer";
+       },
+       "newer"},
+      {"unreadable", [&] { fs::create_directories(home.File("save") / "x"); }, ""},
+  };
+  for (const badSave& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(home.DataDir());
+    fs::create_directories(home.DataDir());
+    c.make();
+    model fresh(tessera::NewGrid(80, 24));
+    fresh.init();
+    EXPECT_EQ(fresh.g.Depth, 1);
+    EXPECT_EQ(fresh.g.Log.back().Text,
+              "Warning: could not load old saved game… starting new game. The old one is kept as " +
+                  home.File("save.bad").string() + ".");
+    EXPECT_EQ(fresh.g.Log.back().Style, logError);
+    EXPECT_FALSE(fs::exists(home.File("save")));
+    if (c.content.empty()) {
+      EXPECT_TRUE(fs::is_directory(home.File("save.bad") / "x"));
+    } else {
+      std::ifstream in(home.File("save.bad"));
+      EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), c.content);
+    }
+    ASSERT_TRUE(ends(fresh.Update(tessera::MsgQuit{})));
+    EXPECT_FALSE(fresh.quitSaveError) << fresh.quitSaveError.Text();
+    EXPECT_TRUE(fs::exists(home.File("save")));
+  }
+}
+
+// Without a data directory there was no saved game to lose: one error, no warning.
+TEST_F(ModelTest, WithoutADataDirectoryTheStartSaysSoOnce) {
+  fs::remove_all(home.Root());
+  std::ofstream(home.Root()) << "a file where the home should be";
   model fresh(tessera::NewGrid(80, 24));
   fresh.init();
-  EXPECT_EQ(fresh.g.Depth, 1);
-  EXPECT_EQ(fresh.g.Log.back().Text, "Warning: could not load old saved game… starting new game.");
-  EXPECT_EQ(fresh.g.Log.back().Style, logError);
+  std::vector<std::string> errors;
+  for (const logEntry& e : fresh.g.Log) {
+    if (e.Style == logError) errors.push_back(e.Text);
+  }
+  const std::string cause =
+      "building data directory: mkdir " + home.Root().string() + ": Not a directory";
+  EXPECT_EQ(errors, std::vector<std::string>{"Error: " + cause});
+  // A failed save names the directory once more, then says that nothing was saved.
+  fresh.mode = modeNormal;
+  fresh.Update(MsgKeyDown{"S", {}, {}});
+  ASSERT_GE(fresh.g.Log.size(), 2u);
+  EXPECT_EQ(fresh.g.Log[fresh.g.Log.size() - 2].Text, cause);
+  EXPECT_EQ(fresh.g.Log.back().Text, "Could not save state.");
+  fs::remove(home.Root());
 }
 
 TEST_F(ModelTest, StartUpTakesTheConfiguredKeys) {

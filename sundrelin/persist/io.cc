@@ -49,7 +49,7 @@ std::string env(const char* name) {
 }
 
 tessera::Error failure(const std::string& cause) {
-  return tessera::Error("building data directory: " + cause + "\n");
+  return tessera::Error("building data directory: " + cause);
 }
 
 }  // namespace
@@ -58,8 +58,8 @@ DataDirResult DataDir() {
   std::filesystem::path base = env("LOCALAPPDATA");
   if (base.empty()) {
     const std::string home = env("HOME");
-    // Without a home the directory would land wherever the program was started.
     if (home.empty()) return {"", failure("HOME is not set")};
+    if (home.front() != '/') return {"", failure("HOME is not an absolute path: " + home)};
     base = std::filesystem::path(home) / ".local" / "share";
   }
   const std::filesystem::path dir = (base / "sundrelin").lexically_normal();
@@ -247,18 +247,28 @@ Error Save(game& g) {
 
 LoadResult Load(game& g) {
   const DataDirResult dir = DataDir();
-  if (dir.Err) return {false, dir.Err};
-  fileBytes file = readFile(dataPath(dir.Path, SaveFileName), MaxSaveFileSize);
+  if (dir.Err) return {false, dir.Err, ""};
+  const std::string path = dataPath(dir.Path, SaveFileName);
+  fileBytes file = readFile(path, MaxSaveFileSize);
   if (file.Missing) return {};
-  if (file.Err) return {false, file.Err};
+  if (file.Err) return {false, file.Err, path};
   DecodedGame dec = DecodeGameSave(file.Bytes);
-  if (dec.Err) return {false, dec.Err};
+  if (dec.Err) return {false, Error(path + ": " + dec.Err.Text()), path};
   if (dec.Game.Version != Version) return {};
   gameUI* md = g.md;
   g = std::move(dec.Game);
   g.md = md;
   g.rand.emplace(tessera::ClockSeed());
-  return {true, {}};
+  return {true, {}, ""};
+}
+
+MovedFile KeepBadSave() {
+  const DataDirResult dir = DataDir();
+  if (dir.Err) return {"", dir.Err};
+  const std::string from = dataPath(dir.Path, SaveFileName);
+  const std::string to = dataPath(dir.Path, BadSaveFileName);
+  if (::rename(from.c_str(), to.c_str()) != 0) return {"", sysError("rename", from + " " + to)};
+  return {to, syncDirectory(SystemFiles(), dir.Path)};
 }
 
 void to_json(nlohmann::json& j, const config& c) {
@@ -309,21 +319,30 @@ Error SaveConfig() {
 
 LoadResult LoadConfig() {
   const DataDirResult dir = DataDir();
-  if (dir.Err) return {false, dir.Err};
-  fileBytes file = readFile(dataPath(dir.Path, ConfigFileName), MaxConfigFileSize);
+  if (dir.Err) return {false, dir.Err, ""};
+  const std::string path = dataPath(dir.Path, ConfigFileName);
+  fileBytes file = readFile(path, MaxConfigFileSize);
   if (file.Missing) return {};
-  if (file.Err) return {false, file.Err};
+  if (file.Err) return {false, file.Err, path};
   DecodedConfig dec = DecodeConfigSave(file.Bytes);
-  if (dec.Err) return {false, dec.Err};
+  if (dec.Err) return {false, Error(path + ": " + dec.Err.Text()), path};
   if (dec.Config.Version != GameConfig().Version) return {};
+  // Tables that would lock the player in are refused like a damaged file.
+  if (Error err = CheckWayOut(dec.Config.NormalModeKeys.value_or(DefaultNormalModeKeys()),
+                              dec.Config.TargetModeKeys.value_or(DefaultTargetModeKeys()))) {
+    return {false, Error(path + ": " + err.Text()), path};
+  }
   GameConfig() = std::move(dec.Config);
-  return {true, {}};
+  return {true, {}, ""};
 }
 
 Error initConfig() {
   GameConfig() = config{};
   SetCustomKeys(false);
   const LoadResult res = LoadConfig();
+  // Without a data directory there is no file to load nor to repair; the game and the replay
+  // viewer report the directory themselves.
+  if (res.Err && res.File.empty()) return {};
   if (res.Err) {
     GameConfig() = config{};
     if (Error err = SaveConfig()) {

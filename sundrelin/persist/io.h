@@ -27,10 +27,13 @@ struct DataDirResult {
 };
 
 // LOCALAPPDATA, else $HOME/.local/share, joined with "sundrelin"; created with its parents
-// (permissions 0755) when missing.
+// (permissions 0755) when missing. A HOME that is empty or relative is refused: the directory
+// would land wherever the program was started.
 DataDirResult DataDir();
 
 inline constexpr char SaveFileName[] = "save";
+// Where a saved game that could not be loaded is kept, out of the way of the new game's saves.
+inline constexpr char BadSaveFileName[] = "save.bad";
 inline constexpr char ConfigFileName[] = "config.cbor";
 inline constexpr char ReplayPartFileName[] = "replay.part";
 inline constexpr char ReplayFileName[] = "replay";
@@ -88,12 +91,23 @@ tessera::Error Save(game& g);
 struct LoadResult {
   bool Loaded = false;
   tessera::Error Err;
+  // The path of the file that exists but could not be loaded; empty when there was none to read
+  // (the data directory failed).
+  std::string File;
 };
 
 // Resumes the saved game of the data directory into g: without a save, or with a save of another
 // version, nothing is loaded and there is no error. A loaded game keeps g's interface reference
 // and gets a new generator seeded from the clock.
 LoadResult Load(game& g);
+
+// Moves the saved game that could not be loaded to "save.bad", replacing an older one; returns
+// the new path.
+struct MovedFile {
+  std::string Path;
+  tessera::Error Err;
+};
+MovedFile KeepBadSave();
 
 void to_json(nlohmann::json& j, const config& c);
 void from_json(const nlohmann::json& j, config& c);

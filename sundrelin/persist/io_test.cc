@@ -72,13 +72,21 @@ TEST_F(DataDirTest, Failures) {
     scopedEnv local("LOCALAPPDATA", (root / "file").string());
     const DataDirResult dir = DataDir();
     EXPECT_EQ(dir.Err.Text(),
-              "building data directory: mkdir " + (root / "file").string() + ": Not a directory\n");
+              "building data directory: mkdir " + (root / "file").string() + ": Not a directory");
     EXPECT_EQ(dir.Path, "");
   }
   {
     scopedEnv local("LOCALAPPDATA", "");
     scopedEnv home("HOME", std::nullopt);
-    EXPECT_EQ(DataDir().Err.Text(), "building data directory: HOME is not set\n");
+    EXPECT_EQ(DataDir().Err.Text(), "building data directory: HOME is not set");
+  }
+  {
+    // Relative to wherever the program was started: refused like an empty one.
+    scopedEnv local("LOCALAPPDATA", std::nullopt);
+    scopedEnv home("HOME", "relative/home");
+    EXPECT_EQ(DataDir().Err.Text(),
+              "building data directory: HOME is not an absolute path: relative/home");
+    EXPECT_FALSE(fs::exists("relative"));
   }
 }
 
@@ -350,6 +358,47 @@ TEST_F(ConfigFileTest, InitConfigLoadsSavedBindingsAndReplacesDamage) {
   const DecodedConfig dec = DecodeConfigSave(bytesOf(rewritten));
   ASSERT_FALSE(dec.Err);
   EXPECT_EQ(dec.Config, config{});
+}
+
+// Tables that leave no key to save, quit, ask for help or leave examination would lock the
+// player in: they are refused and the defaults used.
+TEST_F(ConfigFileTest, KeyTablesThatLockThePlayerInAreRefused) {
+  struct lockCase {
+    std::optional<keyTable> normal, target;
+    std::string missing;
+  };
+  keyTable withoutSave = DefaultNormalModeKeys();
+  withoutSave.erase("S");
+  keyTable withoutHelp = DefaultNormalModeKeys();
+  withoutHelp["?"] = ActionWait;
+  const std::vector<lockCase> cases = {
+      {withoutSave, std::nullopt, "Save and Quit"},
+      {keyTable{{"S", ActionSave}, {"?", ActionHelp}}, std::nullopt, "Quit without saving"},
+      {withoutHelp, std::nullopt, "Help (keys and mouse)"},
+      {std::nullopt, keyTable{{"?", ActionHelp}}, "Quit targeting mode"},
+  };
+  for (const lockCase& c : cases) {
+    SCOPED_TRACE(c.missing);
+    GameConfig() = config{};
+    GameConfig().NormalModeKeys = c.normal;
+    GameConfig().TargetModeKeys = c.target;
+    ASSERT_FALSE(SaveConfig());
+    const tessera::Error err = initConfig();
+    EXPECT_EQ(err.Text(), "Error loading config: " + home.File("config.cbor").string() +
+                              ": no key for \"" + c.missing + "\"");
+    EXPECT_EQ(GameConfig(), config{});
+    EXPECT_FALSE(CustomKeys());
+    EXPECT_EQ(DecodeConfigSave(bytesOf(readText(home.File("config.cbor")))).Config, config{});
+  }
+}
+
+// The game and the replay viewer say that the data directory is unusable; the configuration
+// adds no second message and rewrites nothing.
+TEST_F(ConfigFileTest, WithoutADataDirectoryTheDefaultsApplySilently) {
+  writeText(home.Root() / ".local", "a file");
+  GameConfig().DarkLOS = false;
+  EXPECT_FALSE(initConfig());
+  EXPECT_EQ(GameConfig(), config{});
 }
 
 TEST_F(ConfigFileTest, AnotherVersionIsIgnoredSilently) {

@@ -161,22 +161,22 @@ bool PlayerCanJumpPass(const game& g, Point p) {
 }
 
 bumpResult PlayerBump(game& g, Point p) {
-  if (!valid(p)) return {false, Error("You cannot move there.")};
+  if (!valid(p)) return {true, Error("You cannot move there.")};
   const cell c = kindAt(g, p);
   if (c == BarrierCell && !playerHas(g, StatusLevitation)) {
-    return {false, Error("You cannot move into a magical barrier.")};
+    return {true, Error("You cannot move into a magical barrier.")};
   }
   if (c == WindowCell && !playerHas(g, StatusDig)) {
-    return {false, Error("You cannot pass through the closed window.")};
+    return {true, Error("You cannot pass through the closed window.")};
   }
   if (c == BarrelCell && seenByMonsters(g)) {
-    return {false, Error("You cannot enter a barrel while seen.")};
+    return {true, Error("You cannot enter a barrel while seen.")};
   }
   if (c == WallCell && !playerHas(g, StatusDig)) {
-    if (Error err = WallJump(g, p)) return {false, err};
+    if (Error err = WallJump(g, p)) return {true, err};
   } else if (livingMonsterAt(g, p) == nullptr) {
     if (playerHas(g, StatusLignification)) {
-      return {false, Error("You cannot move while lignified.")};
+      return {true, Error("You cannot move while lignified.")};
     }
     // The jump itself waits for the player's confirmation.
     if (c == ChasmCell && !playerHas(g, StatusLevitation)) return {true, AbyssJump(g)};

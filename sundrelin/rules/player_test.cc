@@ -116,7 +116,7 @@ TEST(PlayerBumpTest, Refusals) {
     c.setup(g);
     const Point before = g.Player.P;
     const bumpResult r = PlayerBump(g, c.to);
-    EXPECT_FALSE(r.again) << c.name;
+    EXPECT_TRUE(r.again) << c.name;
     EXPECT_EQ(r.err.Text(), c.want) << c.name;
     EXPECT_EQ(g.Player.P, before) << c.name;
     EXPECT_EQ(g.Stats.Moves, 0) << c.name;

@@ -32,7 +32,8 @@ std::string joined(const std::vector<Key>& keys) {
   std::string text;
   for (const Key& k : keys) {
     if (!text.empty()) text += " or ";
-    text += k.String();
+    // A space would read as a gap in the list.
+    text += k == " " ? "Space" : k.String();
   }
   return text;
 }

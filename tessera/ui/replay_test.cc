@@ -218,6 +218,7 @@ TEST(ReplayTest, HelpPage) {
   const std::string page = v.drawn.String();
   EXPECT_THAT(page, HasSubstr("Help"));
   EXPECT_THAT(page, HasSubstr("Quit                           Escape or Q or q"));
+  EXPECT_THAT(page, HasSubstr("Pause                          Space or P or p"));
   EXPECT_THAT(page, HasSubstr("Go 1 minute backward           ArrowDown or j"));
   EXPECT_EQ(v.drawn.Size(), (Point{80, 10}));  // eight lines in a box
   v.Key("ArrowDown");                          // the pager's key

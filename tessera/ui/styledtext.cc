@@ -10,6 +10,16 @@ StyledText NewStyledText(std::string s, tessera::Style style) {
   return StyledText(std::move(s), style);
 }
 
+std::string EscapeMarkup(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (const char c : s) {
+    out += c;
+    if (c == '@') out += '@';
+  }
+  return out;
+}
+
 StyledText StyledText::WithText(std::string s) const {
   StyledText st = *this;
   st.text = std::move(s);

@@ -138,4 +138,8 @@ StyledText Textf(std::string_view format, const Args&... values) {
 }
 StyledText NewStyledText(std::string s, tessera::Style style);
 
+// s as marked-up text shows it: every "@" doubled, so that a value put into a marked-up text (a
+// key, a name, a path, an error) is drawn as it stands instead of switching styles.
+std::string EscapeMarkup(std::string_view s);
+
 }  // namespace tessera::ui

@@ -43,6 +43,19 @@ TEST(StyledTextTest, MarkupSwitchesStyles) {
   EXPECT_EQ(marked("@q").Size(), (Point{0, 0}));
 }
 
+// Values escaped into a marked-up text draw as they stand, also once wrapped.
+TEST(StyledTextTest, EscapedValuesDrawAsTheyStand) {
+  for (const std::string value : {"@", "a@rb", "@@N", "x@", "mail@host @N"}) {
+    const StyledText st = marked("@r" + EscapeMarkup(value) + "@N");
+    std::string drawn;
+    for (const drawnCell& c : cellsOf(st.Format(80))) {
+      drawn += static_cast<char>(c.C.Rune);
+      EXPECT_EQ(c.C.Style, red) << value;
+    }
+    EXPECT_EQ(drawn, value);
+  }
+}
+
 TEST(StyledTextTest, WithoutTableTheAtSignIsPlain) {
   const std::vector<drawnCell> cells = cellsOf(NewStyledText("a@rb", plain));
   ASSERT_EQ(cells.size(), 4u);

@@ -269,9 +269,9 @@ TEST_F(GameE2ETest, WelcomeScreenToTheCharacterAndColour) {
 TEST_F(GameE2ETest, PlayMoveHelpMessagesAndQuitWithoutSaving) {
   TmuxSession s(options());
   ASSERT_TRUE(enterGame(s));
-  EXPECT_NE(logText(s.Capture()).find(startMessage), std::string::npos) << s.Capture();
 
-  // Step onto a neighbouring floor cell.
+  // Step onto a neighbouring floor cell. (The start message is checked in the message history
+  // below: on some levels the sights of the first turn push it off the two message rows.)
   const std::string screen = s.Capture();
   const tessera::Point at = *playerAt(screen);
   const std::vector<std::pair<std::string, tessera::Point>> moves = {

@@ -1,0 +1,250 @@
+// The game in a real terminal: texts shown as typed, keys and clicks answered as the help says,
+// saved games that cannot be loaded kept aside, and the messages of unusable data directories and
+// failed saves.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "gtest/gtest.h"
+#include "tests/e2e/tmux.h"
+
+namespace e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The two message rows as one text: the log wraps its words there.
+std::string messages(const std::string& screen) {
+  std::istringstream in(screen);
+  std::string first, second;
+  std::getline(in, first);
+  std::getline(in, second);
+  return first + " " + second;
+}
+
+// The screen cell (column, row) of the player on the map rows.
+std::optional<std::pair<int, int>> playerCell(const std::string& screen) {
+  std::istringstream in(screen);
+  int y = 0;
+  for (std::string line; std::getline(in, line); ++y) {
+    if (y < 2 || y > 22) continue;
+    int x = 0;
+    for (const char c : line) {
+      if (c == '@') return std::pair{x, y};
+      if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++x;  // one column per code point
+    }
+  }
+  return std::nullopt;
+}
+
+int count(const std::string& text, const std::string& part) {
+  int n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+std::string readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class GameFilesE2ETest : public testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/game-files-e2e-XXXXXX";
+    ASSERT_TRUE(::mkdtemp(tmpl));
+    root = tmpl;
+  }
+  void TearDown() override { fs::remove_all(root); }
+
+  fs::path dataDir() const { return root / ".local/share/sundrelin"; }
+
+  // The game with HOME set to home (the test's folder unless given).
+  SessionOptions game(std::vector<std::string> env = {}) const {
+    SessionOptions o;
+    o.Command = {SUNDRELIN_BINARY};
+    o.Env.push_back("HOME=" + root.string());
+    o.Env.push_back("LOCALAPPDATA=");
+    o.Env.insert(o.Env.end(), env.begin(), env.end());
+    return o;
+  }
+
+  // Leaves the welcome screen for the map.
+  static testing::AssertionResult enter(TmuxSession& s) {
+    if (!s.Error().empty()) return testing::AssertionFailure() << s.Error();
+    if (!s.WaitForText("SUNDRELIN")) return testing::AssertionFailure() << s.Capture();
+    s.SendKeys({"Space"});
+    if (!s.WaitUntil([](const std::string& now) { return now.find("SUNDRELIN") == now.npos; })) {
+      return testing::AssertionFailure() << "still welcoming:\n" << s.Capture();
+    }
+    return testing::AssertionSuccess();
+  }
+
+  static bool waitForMessage(const TmuxSession& s, const std::string& text) {
+    return s.WaitUntil(
+        [&](const std::string& screen) { return messages(screen).find(text) != text.npos; });
+  }
+
+  // Waits for a line of text that may be longer than the terminal is wide.
+  static bool waitForLine(const TmuxSession& s, const std::string& text) {
+    return s.WaitUntil([&](std::string screen) {
+      std::erase(screen, '\n');
+      return screen.find(text) != std::string::npos;
+    });
+  }
+
+  fs::path root;
+};
+
+// An option that is not one is named as typed, once, before the usage.
+TEST_F(GameFilesE2ETest, MalformedOptionsAreNamedAsTyped) {
+  for (const std::string option : {"-v=true", "-version", "-x"}) {
+    const fs::path err = root / "stderr";
+    const std::string command =
+        std::string(SUNDRELIN_BINARY) + " " + option + " 2>" + err.string() + " >/dev/null";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status)) << option;
+    EXPECT_EQ(WEXITSTATUS(status), 2) << option;
+    const std::string text = readFile(err);
+    EXPECT_TRUE(text.starts_with("flag provided but not defined: " + option + "\nUsage of "))
+        << text;
+    EXPECT_EQ(text.find("flag provided", 1), std::string::npos) << text;
+  }
+}
+
+TEST_F(GameFilesE2ETest, KeysAreNamedAsTyped) {
+  TmuxSession s(game());
+  ASSERT_TRUE(enter(s));
+  s.SendText("@");
+  EXPECT_TRUE(waitForMessage(s, "Key '@' does nothing. Type ? for help.")) << s.Capture();
+  s.SendKeys({"S-Left"});
+  EXPECT_TRUE(waitForMessage(s, "Key 'Shift+ArrowLeft' does nothing. Type ? for help."))
+      << s.Capture();
+}
+
+TEST_F(GameFilesE2ETest, AClickOnThePlayerWaitsATurn) {
+  SessionOptions o = game();
+  const fs::path log = root / "game.log";
+  o.Command.insert(o.Command.end(), {"-o", log.string()});
+  TmuxSession s(o);
+  ASSERT_TRUE(enter(s));
+  const std::string screen = s.Capture();
+  const std::optional<std::pair<int, int>> at = playerCell(screen);
+  ASSERT_TRUE(at) << screen;
+  s.SendMouse(MousePrimary, at->first, at->second);
+  s.SendMouse(MousePrimary, at->first, at->second, true);
+  s.SendKeys({"Z"});
+  ASSERT_TRUE(waitForMessage(s, "• Key 'Z' does nothing.")) << s.Capture();
+  s.SendKeys({"S"});
+  ASSERT_EQ(s.WaitExit(), 0);
+  EXPECT_NE(readFile(log).find("Depth 1:Turn 1:• Key 'Z' does nothing."), std::string::npos)
+      << readFile(log);
+}
+
+TEST_F(GameFilesE2ETest, ASaveThatCannotBeLoadedIsKeptAsSaveBad) {
+  fs::create_directories(dataDir());
+  const std::string damaged = "\x78\x9c damaged";
+  std::ofstream(dataDir() / "save") << damaged;
+  TmuxSession s(game());
+  ASSERT_TRUE(enter(s));
+  EXPECT_TRUE(waitForMessage(s,
+                             "Warning: could not load old saved game… starting new game. The "
+                             "old one is kept as " +
+                                 (dataDir() / "save.bad").string() + "."))
+      << s.Capture();
+  s.SendKeys({"S"});
+  ASSERT_EQ(s.WaitExit(), 0);
+  EXPECT_EQ(readFile(dataDir() / "save.bad"), damaged);
+  EXPECT_GT(fs::file_size(dataDir() / "save"), 100u);
+}
+
+// An unusable data directory is said once, in the error style; there was no save to warn about.
+TEST_F(GameFilesE2ETest, AnUnusableDataDirectoryIsSaidOnce) {
+  std::ofstream(root / "file") << "not a directory";
+  struct homeCase {
+    std::string home;
+    std::string says;
+  };
+  const homeCase cases[] = {
+      {"", "Error: building data directory: HOME is not set"},
+      {"relative", "Error: building data directory: HOME is not an absolute path: relative"},
+      {(root / "file").string(),
+       "Error: building data directory: mkdir " + (root / "file").string() + ": Not a directory"},
+  };
+  for (const homeCase& c : cases) {
+    SCOPED_TRACE(c.home);
+    TmuxSession s(game({"HOME=" + c.home}));
+    ASSERT_TRUE(enter(s));
+    ASSERT_TRUE(waitForMessage(s, c.says)) << s.Capture();
+    const std::string before = messages(s.Capture());
+    EXPECT_EQ(before.find("Warning"), std::string::npos) << before;
+    const std::string cause = c.says.substr(std::string("Error: ").size());
+    EXPECT_EQ(count(before, cause), 1) << before;
+    s.SendKeys({"S"});
+    ASSERT_TRUE(waitForMessage(s, "Could not save state.")) << s.Capture();
+    const std::string after = messages(s.Capture());
+    EXPECT_EQ(count(after, cause + " Could not save state."), 1) << after;
+    EXPECT_EQ(count(after, cause + " Error: " + cause), 0) << "the save's failure once: " << after;
+    EXPECT_NE(after[0], ' ') << after;
+    EXPECT_EQ(after.find("  "), std::string::npos) << "no stray space: " << after;
+    s.SendKeys({"Q", "y"});
+    EXPECT_EQ(s.WaitExit(), 0);
+    EXPECT_FALSE(fs::exists("relative"));
+  }
+}
+
+// A save that fails when the player leaves (a full disk, say) is told on the terminal the
+// player gets back, naming the file, and the exit status says it.
+TEST_F(GameFilesE2ETest, AFailedSaveOnQuitIsReportedAfterTheTerminalIsBack) {
+  fs::create_directories(dataDir() / "temp-save");
+  TmuxSession s(game());
+  ASSERT_TRUE(enter(s));
+  s.Signal(SIGTERM);
+  EXPECT_EQ(s.WaitExit(), 1);
+  EXPECT_EQ(s.WaitForFormat("#{alternate_on}", "0"), "0");
+  const std::string report = "Error: the game could not be saved: open " +
+                             (dataDir() / "temp-save").string() + ": Is a directory";
+  EXPECT_TRUE(waitForLine(s, report)) << s.Capture();
+  EXPECT_FALSE(fs::exists(dataDir() / "save"));
+}
+
+TEST_F(GameFilesE2ETest, AFullDiskUnderTheRecordingIsReportedNamingTheFile) {
+  fs::create_directories(dataDir());
+  fs::create_symlink("/dev/full", dataDir() / "replay.part");
+  TmuxSession s(game());
+  ASSERT_TRUE(enter(s));
+  s.Signal(SIGTERM);
+  EXPECT_EQ(s.WaitExit(), 1);
+  const std::string report = "writing to replay file: write " +
+                             (dataDir() / "replay.part").string() + ": No space left on device";
+  EXPECT_TRUE(waitForLine(s, report)) << s.Capture();
+  EXPECT_TRUE(fs::exists(dataDir() / "save"));
+}
+
+TEST_F(GameFilesE2ETest, ReplayHelpNamesTheSpaceKey) {
+  {
+    TmuxSession s(game());
+    ASSERT_TRUE(enter(s));
+    s.SendKeys({"S"});
+    ASSERT_EQ(s.WaitExit(), 0);
+  }
+  SessionOptions o = game();
+  o.Command.insert(o.Command.end(), {"-r", (dataDir() / "replay.part").string()});
+  TmuxSession s(o);
+  ASSERT_EQ(s.Error(), "");
+  s.SendKeys({"?"});
+  EXPECT_TRUE(s.WaitForText("Pause                          Space or P or p")) << s.Capture();
+}
+
+}  // namespace
+}  // namespace e2e
