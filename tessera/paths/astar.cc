@@ -12,19 +12,20 @@ std::span<const Point> PathRange::AstarPath(Astar& ast, Point from, Point to) {
   if (astarPath.capacity() == 0) astarPath.reserve(static_cast<size_t>(pr.Capacity));
   pr.AstarQueue.reserve(static_cast<size_t>(pr.Capacity));
   nm.startSearch();
-  pr.AstarQueue.clear();
+  pr.AstarQueue.clear(nm);
 
   const int start = pr.index(from);
   node& s = nm.touch(start, from);
   s.Open = true;
   s.Estimation = ast.Estimation(from, to);
-  pr.AstarQueue.push(nm.Nodes, start);
+  pr.AstarQueue.push(nm, start);
 
   while (!pr.AstarQueue.empty()) {
-    node& n = nm.Nodes[static_cast<size_t>(pr.AstarQueue.pop(nm.Nodes))];
+    const int ni = pr.AstarQueue.pop(nm);
+    node& n = nm.Nodes[static_cast<size_t>(ni)];
     n.Open = false;
     n.Closed = true;
-    const Point np = n.P;
+    const Point np = nm.Positions[static_cast<size_t>(ni)];
     const int ncost = n.Cost;
     if (np == to) {
       for (Point p = to;; p = nm.Nodes[static_cast<size_t>(pr.index(p))].Parent) {

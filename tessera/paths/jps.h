@@ -19,7 +19,7 @@ namespace tessera::paths {
 template <class Passable>
 class jpsSearch {
  public:
-  jpsSearch(nodeMap& nm, nodeQueue& queue, Range rg, int w, Passable& passable, bool diags,
+  jpsSearch(nodeMap& nm, astarQueue& queue, Range rg, int w, Passable& passable, bool diags,
             Point from, Point to)
       : nm(nm),
         queue(queue),
@@ -36,14 +36,16 @@ class jpsSearch {
     nm.touch(index(from), from).Closed = true;
     expandOrigin();
     while (!queue.empty()) {
-      node& n = nm.Nodes[static_cast<size_t>(queue.pop(nm.Nodes))];
+      const int ni = queue.pop(nm);
+      node& n = nm.Nodes[static_cast<size_t>(ni)];
       n.Open = false;
       n.Closed = true;
-      if (n.P == to) {
+      const Point p = nm.Positions[static_cast<size_t>(ni)];
+      if (p == to) {
         rebuild(path);
         return;
       }
-      expand(n.P, n.Parent, n.Cost);
+      expand(p, n.Parent, n.Cost);
     }
   }
 
@@ -232,7 +234,7 @@ class jpsSearch {
   }
 
   nodeMap& nm;
-  nodeQueue& queue;
+  astarQueue& queue;
   const Range rg;
   const int w;
   Passable& passable;

@@ -31,8 +31,8 @@ struct pathRange {
   std::vector<int> CC;                  // 0 unlabelled, else component identifier + 1
   std::vector<int> CCStack;             // cell indices
   std::vector<Point> CCIterCache;       // the last CCMap
-  nodeQueue AstarQueue;
-  nodeQueue DijkstraQueue;
+  astarQueue AstarQueue;
+  dijkstraQueue DijkstraQueue;
   Range Rg;
   int DijkstraUnreachable = 0;
   int BfUnreachable = 0;
