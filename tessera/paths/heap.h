@@ -134,7 +134,7 @@ class nodeQueue {
     const int first = heap[0].node;
     const entry last = heap.back();
     heap.pop_back();
-    if (!heap.empty()) down(nm, 0, heap.size(), last);
+    if (!heap.empty()) sinkFromRoot(nm, last);
     nm.Places[static_cast<size_t>(first)] = -1;
     return first;
   }
@@ -185,6 +185,32 @@ class nodeQueue {
     place(nm, i, moving);
   }
 
+  // The sift down from the root, done bottom-up: the hole first follows the earlier children
+  // all the way down, then moving rises while it does not come after the element above it. The
+  // children on that path never decrease, so it stops just below the last one that comes before
+  // moving, where the sift down stops too; moving, which came from the bottom, rarely rises far,
+  // and the way down compares the children only.
+  void sinkFromRoot(nodeMap& nm, entry moving) {
+    const size_t n = heap.size();
+    size_t i = 0;
+    for (size_t left = 1; left + 1 < n; left = 2 * i + 1) {
+      const size_t child = left + static_cast<size_t>(heap[left + 1].key < heap[left].key);
+      place(nm, i, heap[child]);
+      i = child;
+    }
+    if (const size_t left = 2 * i + 1; left + 1 == n) {
+      place(nm, i, heap[left]);
+      i = left;
+    }
+    while (i > 0) {
+      const size_t parent = (i - 1) / 2;
+      if (heap[parent].key < moving.key) break;
+      place(nm, i, heap[parent]);
+      i = parent;
+    }
+    place(nm, i, moving);
+  }
+
   // Sifts moving down from place i over the first n places; returns whether it moved.
   bool down(nodeMap& nm, size_t i, size_t n, entry moving) {
     const size_t start = i;
@@ -223,17 +249,18 @@ template <class Queue, class SetRank>
 void reach(nodeMap& nm, Queue& queue, int qi, Point q, Point parent, int newCost,
            SetRank&& setRank) {
   node& n = nm.Nodes[static_cast<size_t>(qi)];
-  if (n.CacheIndex != nm.Idx) {
+  // Whether to skip q is the one choice here that follows the map rather than a pattern, so it
+  // is computed without branches and taken once.
+  const bool current = n.CacheIndex == nm.Idx;
+  if (current & (newCost >= n.Cost) & (n.Open | n.Closed)) return;
+  if (!current) {
     nm.reset(qi, q);
-  } else if (newCost < n.Cost) {
-    if (n.Open) queue.remove(nm, qi);
-    n.Open = false;
-    n.Closed = false;
-  } else if (n.Open || n.Closed) {
-    return;
+  } else if (n.Open) {
+    queue.remove(nm, qi);
   }
   n.Cost = newCost;
   n.Open = true;
+  n.Closed = false;
   setRank(n);
   n.Parent = parent;
   queue.push(nm, qi);
