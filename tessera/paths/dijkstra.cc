@@ -40,7 +40,7 @@ std::span<const Node> PathRange::DijkstraMap(Dijkstra& dij, std::span<const Poin
       const int64_t cost = int64_t{ncost} + dij.Cost(np, q);
       if (cost > maxCost) continue;
       reach(nm, pr.DijkstraQueue, pr.index(q), q, np, static_cast<int>(cost),
-            [](node& m) { m.Rank = m.Cost; });
+            [](nodeLink& m, int cost) { m.Rank = cost; });
     }
   }
   nm.endSearch();

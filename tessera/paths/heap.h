@@ -13,22 +13,27 @@
 
 namespace tessera::paths {
 
-// What a search reads and writes of a cell. A node's position and its place in the queue, which
-// only the saved record needs, are kept apart in the node map, so that nodes stay small.
+// What a search reads of a cell each time it reaches it: twelve bytes, so that the nodes of a
+// level stay in the nearest cache. The rest of a node's state lies in arrays beside it.
 struct node {
-  int CacheIndex = 0;  // the generation in which the node was last reset
-  int Cost = 0;        // from the start
-  int Rank = 0;        // queue priority
-  int Estimation = 0;
-  Point Parent;
+  int CacheIndex = 0;   // the generation in which the node was last reset
+  int Cost = 0;         // from the start
   bool Open = false;    // in the open queue
   bool Closed = false;  // settled
+};
+
+// What a search writes of a cell when it opens it.
+struct nodeLink {
+  int Rank = 0;  // queue priority
+  int Estimation = 0;
+  Point Parent;
 };
 
 // One node per cell of an area, row-major. A node whose CacheIndex is not the current generation
 // Idx is stale and counts as untouched.
 struct nodeMap {
   std::vector<node> Nodes;
+  std::vector<nodeLink> Links;
   std::vector<Point> Positions;  // of each node, set when it is reset
   // The place of each node in its queue, -1 once popped or removed. A queue that does not track
   // places leaves the entries of its queued nodes behind and writes them when it is emptied.
@@ -39,6 +44,7 @@ struct nodeMap {
     if (!Nodes.empty()) return;
     const auto n = static_cast<size_t>(capacity);
     Nodes.resize(n);
+    Links.resize(n);
     Positions.resize(n);
     Places.resize(n);
   }
@@ -66,6 +72,7 @@ struct nodeMap {
     const auto k = static_cast<size_t>(i);
     Nodes[k] = node{};
     Nodes[k].CacheIndex = Idx;
+    Links[k] = nodeLink{};
     Positions[k] = p;
     Places[k] = 0;
   }
@@ -77,7 +84,7 @@ struct nodeMap {
 struct rankEstimationOrder {
   using Key = uint64_t;
   static constexpr bool TracksPlaces = true;
-  static Key of(const node& n) {
+  static Key of(const nodeLink& n) {
     return (uint64_t{static_cast<uint32_t>(n.Rank) ^ 0x80000000u} << 32) |
            (static_cast<uint32_t>(n.Estimation) ^ 0x80000000u);
   }
@@ -88,7 +95,7 @@ struct rankEstimationOrder {
 struct rankOrder {
   using Key = int;
   static constexpr bool TracksPlaces = false;
-  static Key of(const node& n) { return n.Rank; }
+  static Key of(const nodeLink& n) { return n.Rank; }
 };
 
 // A priority queue of node indices into one node map, kept as a binary heap. Ties of the key
@@ -120,12 +127,12 @@ class nodeQueue {
   void assign(std::span<const int> items, const nodeMap& nm) {
     heap.clear();
     heap.reserve(items.size());
-    for (int i : items) heap.push_back({Order::of(nm.Nodes[static_cast<size_t>(i)]), i});
+    for (int i : items) heap.push_back({Order::of(nm.Links[static_cast<size_t>(i)]), i});
   }
 
   void push(nodeMap& nm, int i) {
     heap.emplace_back();
-    up(nm, heap.size() - 1, {Order::of(nm.Nodes[static_cast<size_t>(i)]), i});
+    up(nm, heap.size() - 1, {Order::of(nm.Links[static_cast<size_t>(i)]), i});
   }
 
   // Removes and returns the first node. Sifting the last element down from the root over the
@@ -145,7 +152,7 @@ class nodeQueue {
     if constexpr (Order::TracksPlaces) {
       slot = static_cast<size_t>(nm.Places[static_cast<size_t>(i)]);
     } else {
-      slot = find(0, i, Order::of(nm.Nodes[static_cast<size_t>(i)]));
+      slot = find(0, i, Order::of(nm.Links[static_cast<size_t>(i)]));
     }
     const size_t last = heap.size() - 1;
     // Moving the last element into the slot is the swap with the last and its removal.
@@ -244,7 +251,7 @@ using dijkstraQueue = nodeQueue<rankOrder>;
 // Reaches node qi, at position q, from parent at newCost. A cheaper way to a touched node takes
 // it out of the queue and reopens it, which keeps results shortest under estimates that are not
 // consistent; an untouched node has cost 0 and no flags after its reset and is simply opened.
-// setRank gives a newly opened node its Estimation and Rank before it is queued.
+// setRank(link, newCost) gives a newly opened node its Estimation and Rank before it is queued.
 template <class Queue, class SetRank>
 void reach(nodeMap& nm, Queue& queue, int qi, Point q, Point parent, int newCost,
            SetRank&& setRank) {
@@ -261,8 +268,9 @@ void reach(nodeMap& nm, Queue& queue, int qi, Point q, Point parent, int newCost
   n.Cost = newCost;
   n.Open = true;
   n.Closed = false;
-  setRank(n);
-  n.Parent = parent;
+  nodeLink& link = nm.Links[static_cast<size_t>(qi)];
+  setRank(link, newCost);
+  link.Parent = parent;
   queue.push(nm, qi);
 }
 

@@ -13,7 +13,7 @@ namespace {
 // several tied nodes comes out first.
 class swapHeap {
  public:
-  explicit swapHeap(std::vector<node>& nodes) : nodes(nodes) {}
+  explicit swapHeap(std::vector<nodeLink>& nodes) : nodes(nodes) {}
 
   void push(int i) {
     h.push_back(i);
@@ -40,8 +40,8 @@ class swapHeap {
 
  private:
   bool less(size_t a, size_t b) const {
-    const node& x = nodes[static_cast<size_t>(h[a])];
-    const node& y = nodes[static_cast<size_t>(h[b])];
+    const nodeLink& x = nodes[static_cast<size_t>(h[a])];
+    const nodeLink& y = nodes[static_cast<size_t>(h[b])];
     return x.Rank < y.Rank || (x.Rank == y.Rank && x.Estimation < y.Estimation);
   }
   void swap(size_t a, size_t b) { std::swap(h[a], h[b]); }
@@ -67,7 +67,7 @@ class swapHeap {
     return i > i0;
   }
 
-  std::vector<node>& nodes;
+  std::vector<nodeLink>& nodes;
   std::vector<int> h;
 };
 
@@ -79,12 +79,12 @@ void followsTheSwappingHeap(int estimations) {
   for (int round = 0; round < 50; ++round) {
     nodeMap m;
     m.allocate(64);
-    std::vector<node> refNodes(64);
-    for (size_t i = 0; i < m.Nodes.size(); ++i) {
+    std::vector<nodeLink> refNodes(64);
+    for (size_t i = 0; i < m.Links.size(); ++i) {
       // Few distinct ranks and estimations, so that most comparisons are ties.
-      m.Nodes[i].Rank = rng.IntN(4);
-      m.Nodes[i].Estimation = rng.IntN(estimations);
-      refNodes[i] = m.Nodes[i];
+      m.Links[i].Rank = rng.IntN(4);
+      m.Links[i].Estimation = rng.IntN(estimations);
+      refNodes[i] = m.Links[i];
     }
     nodeQueue<Order> q;
     swapHeap ref(refNodes);
@@ -142,8 +142,8 @@ TEST(NodeQueueTest, PopsByRankThenEstimation) {
   const std::pair<int, int> rankEst[] = {{3, 0}, {1, 5}, {1, 2}, {0, 9}, {2, 1}};
   astarQueue q;
   for (int i = 0; i < 5; ++i) {
-    m.Nodes[static_cast<size_t>(i)].Rank = rankEst[i].first;
-    m.Nodes[static_cast<size_t>(i)].Estimation = rankEst[i].second;
+    m.Links[static_cast<size_t>(i)].Rank = rankEst[i].first;
+    m.Links[static_cast<size_t>(i)].Estimation = rankEst[i].second;
     q.push(m, i);
   }
   std::vector<int> order;

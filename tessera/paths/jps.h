@@ -45,7 +45,7 @@ class jpsSearch {
         rebuild(path);
         return;
       }
-      expand(p, n.Parent, n.Cost);
+      expand(p, nm.Links[static_cast<size_t>(ni)].Parent, n.Cost);
     }
   }
 
@@ -66,7 +66,7 @@ class jpsSearch {
 
   void addSuccessor(Point q, Point parent, int cost) {
     if (!pass(q)) return;
-    reach(nm, queue, index(q), q, parent, cost, [&](node& m) {
+    reach(nm, queue, index(q), q, parent, cost, [&](nodeLink& m, int) {
       m.Estimation = DistanceManhattan(q, to);
       m.Rank = cost + (diags ? DistanceChebyshev(q, to) : m.Estimation);
     });
@@ -205,7 +205,7 @@ class jpsSearch {
   void rebuild(std::vector<Point>& path) const {
     path.clear();
     for (Point a = to; a != from;) {
-      const Point parent = nm.Nodes[static_cast<size_t>(index(a))].Parent;
+      const Point parent = nm.Links[static_cast<size_t>(index(a))].Parent;
       while (a != parent) {
         path.push_back(a);
         const Point diff = parent.Sub(a);

@@ -50,9 +50,10 @@ json toJSON(const nodeMap& m, const Queue& q) {
   bytes.reserve(m.Nodes.size() * nodeBytes);
   for (size_t i = 0; i < m.Nodes.size(); ++i) {
     const node& n = m.Nodes[i];
+    const nodeLink& l = m.Links[i];
     bytes.push_back(static_cast<uint8_t>((n.Open ? openFlag : 0) | (n.Closed ? closedFlag : 0)));
-    for (const int v : {n.Parent.X, n.Parent.Y, m.Positions[i].X, m.Positions[i].Y, n.Cost, n.Rank,
-                        places[i], n.Estimation, n.CacheIndex}) {
+    for (const int v : {l.Parent.X, l.Parent.Y, m.Positions[i].X, m.Positions[i].Y, n.Cost, l.Rank,
+                        places[i], l.Estimation, n.CacheIndex}) {
       putInt(bytes, v);
     }
   }
@@ -145,6 +146,7 @@ class decoder {
     const size_t count = bytes.size() / nodeBytes;
     nodeMap m;
     m.Nodes.resize(count);
+    m.Links.resize(count);
     m.Positions.resize(count);
     m.Places.resize(count);
     const uint8_t* in = bytes.data();
@@ -154,17 +156,19 @@ class decoder {
       if ((flags & ~(openFlag | closedFlag)) != 0) return false;
       n.Open = (flags & openFlag) != 0;
       n.Closed = (flags & closedFlag) != 0;
-      n.Parent.X = getInt(in);
-      n.Parent.Y = getInt(in);
+      nodeLink& l = m.Links[i];
+      l.Parent.X = getInt(in);
+      l.Parent.Y = getInt(in);
       m.Positions[i].X = getInt(in);
       m.Positions[i].Y = getInt(in);
       n.Cost = getInt(in);
-      n.Rank = getInt(in);
+      l.Rank = getInt(in);
       m.Places[i] = getInt(in);
-      n.Estimation = getInt(in);
+      l.Estimation = getInt(in);
       n.CacheIndex = getInt(in);
     }
     out.Nodes = std::move(m.Nodes);
+    out.Links = std::move(m.Links);
     out.Positions = std::move(m.Positions);
     out.Places = std::move(m.Places);
     return true;
