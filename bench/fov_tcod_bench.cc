@@ -1,21 +1,20 @@
 // Our field of view against libtcod 1.18 on the same maps: symmetric shadow casting from every
 // floor cell (unlimited and radius 8), light maps of 20 and 50 sources of radius 6 against as many
-// libtcod fields of view with accumulation, and, without a peer, the cost-propagating vision map
-// and rays. Every "ours" benchmark reports heap allocations per call once warm. Before timing,
-// the visible floor sets of both sides are compared; the program aborts on a real difference.
-// By default it runs 9 interleaved repetitions and ends with the ratios of the medians; on a busy
-// machine one pair at a time interleaves tighter, e.g.
+// libtcod fields of view with accumulation (its fastest algorithm for them, FOV_SHADOW, as the
+// peer; the others for reference, with how their lit cells differ from ours), and, without a peer,
+// the cost-propagating vision map and rays. Every "ours" benchmark reports heap allocations per
+// call once warm. Before timing, the visible floor sets of both sides are compared; the program
+// aborts on a real difference. By default it runs 9 interleaved repetitions and ends with the
+// ratios of the medians; on a busy machine one pair at a time interleaves tighter, e.g.
 //   --benchmark_filter='^ssc/(ours|tcod)/open/unlimited$' --benchmark_repetitions=31
 //   --benchmark_min_time=0.05
 #include <libtcod/fov.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <memory>
 #include <new>
 #include <string>
@@ -23,6 +22,7 @@
 
 #include "bench/alloc_counter.h"
 #include "bench/bench_maps.h"
+#include "bench/ratio_table.h"
 #include "benchmark/benchmark.h"
 #include "tessera/rand.h"
 #include "tessera/rl/fov.h"
@@ -217,26 +217,68 @@ void oursLights(benchmark::State& state, const fixture& f, size_t n) {
   setAllocs(state, before, 1);
 }
 
-// N libtcod fields of view, each folded into one map of the cheapest distance to a light.
-void tcodLights(benchmark::State& state, const fixture& f, size_t n) {
-  std::vector<int> lit(static_cast<size_t>(f.Map.W * f.Map.H));
-  for (auto _ : state) {
-    std::fill(lit.begin(), lit.end(), INT_MAX);
-    for (size_t k = 0; k < n; ++k) {
-      const Point s = f.Lights[k];
-      TCOD_map_compute_fov(f.Tcod.get(), s.X, s.Y, lightRadius, true, FOV_SYMMETRIC_SHADOWCAST);
-      for (int32_t y = std::max(0, s.Y - lightRadius);
-           y <= std::min(f.Map.H - 1, s.Y + lightRadius); ++y) {
-        for (int32_t x = std::max(0, s.X - lightRadius);
-             x <= std::min(f.Map.W - 1, s.X + lightRadius); ++x) {
-          const size_t i = static_cast<size_t>(y * f.Map.W + x);
-          if (f.Tcod->cells[i].fov) {
-            lit[i] = std::min(lit[i], std::max(std::abs(x - s.X), std::abs(y - s.Y)));
-          }
+// The cells that n libtcod fields of view of algorithm fov light, each with the Chebyshev
+// distance to its nearest light (INT_MAX where unlit), in lit.
+void tcodLit(const fixture& f, size_t n, TCOD_fov_algorithm_t fov, std::vector<int>& lit) {
+  std::fill(lit.begin(), lit.end(), INT_MAX);
+  for (size_t k = 0; k < n; ++k) {
+    const Point s = f.Lights[k];
+    TCOD_map_compute_fov(f.Tcod.get(), s.X, s.Y, lightRadius, true, fov);
+    for (int32_t y = std::max(0, s.Y - lightRadius); y <= std::min(f.Map.H - 1, s.Y + lightRadius);
+         ++y) {
+      for (int32_t x = std::max(0, s.X - lightRadius);
+           x <= std::min(f.Map.W - 1, s.X + lightRadius); ++x) {
+        const size_t i = static_cast<size_t>(y * f.Map.W + x);
+        if (f.Tcod->cells[i].fov) {
+          lit[i] = std::min(lit[i], std::max(std::abs(x - s.X), std::abs(y - s.Y)));
         }
       }
     }
+  }
+}
+
+void tcodLights(benchmark::State& state, const fixture& f, size_t n, TCOD_fov_algorithm_t fov) {
+  std::vector<int> lit(static_cast<size_t>(f.Map.W * f.Map.H));
+  for (auto _ : state) {
+    tcodLit(f, n, fov, lit);
     benchmark::DoNotOptimize(lit.data());
+  }
+}
+
+// libtcod's algorithms for the light maps, fastest first on short radii as measured here;
+// the first is the peer of the ratio table.
+const std::vector<std::pair<std::string, TCOD_fov_algorithm_t>> lightPeers = {
+    {"tcod", FOV_SHADOW},
+    {"tcod_basic", FOV_BASIC},
+    {"tcod_diamond", FOV_DIAMOND},
+    {"tcod_ssc", FOV_SYMMETRIC_SHADOWCAST},
+};
+
+// How the lit cells of our light map (those within the radius in cost) differ from those of
+// each libtcod algorithm, over the 50-light sets.
+void compareLitSets() {
+  for (const fixture& f : fixtures()) {
+    rl::FOV fov = rl::NewFOV(f.Bounds());
+    const blockingLighter lt(f.Map, lightRadius);
+    const size_t n = std::min<size_t>(50, f.Lights.size());
+    fov.LightMap(lt, std::span<const Point>(f.Lights.data(), n));
+    std::vector<int> lit(static_cast<size_t>(f.Map.W * f.Map.H));
+    for (const auto& [name, algorithm] : lightPeers) {
+      tcodLit(f, n, algorithm, lit);
+      long both = 0, oursOnly = 0, theirsOnly = 0;
+      for (int32_t y = 0; y < f.Map.H; ++y) {
+        for (int32_t x = 0; x < f.Map.W; ++x) {
+          const auto [cost, ok] = fov.At({x, y});
+          const bool ours = ok && cost <= lightRadius;
+          const bool theirs = lit[static_cast<size_t>(y * f.Map.W + x)] != INT_MAX;
+          both += ours && theirs;
+          oursOnly += ours && !theirs;
+          theirsOnly += theirs && !ours;
+        }
+      }
+      std::printf("lit cells %-9s 50 lights vs %-12s: %ld both, %ld ours only, %ld theirs only\n",
+                  f.Map.Name.c_str(), name.c_str(), both, oursOnly, theirsOnly);
+    }
   }
 }
 
@@ -285,60 +327,25 @@ void registerAll() {
     for (const size_t n : {size_t{20}, size_t{50}}) {
       const std::string suffix = name + "/" + std::to_string(n);
       add("light/ours/" + suffix, [&f, n](benchmark::State& st) { oursLights(st, f, n); });
-      add("light/tcod/" + suffix, [&f, n](benchmark::State& st) { tcodLights(st, f, n); });
+      for (const auto& [peer, algorithm] : lightPeers) {
+        add("light/" + peer + "/" + suffix,
+            [&f, n, algorithm](benchmark::State& st) { tcodLights(st, f, n, algorithm); });
+      }
     }
     add("vision/ours/" + name, [&f](benchmark::State& st) { oursVisionMap(st, f); });
     add("ray/ours/" + name, [&f](benchmark::State& st) { oursRays(st, f); });
   }
 }
 
-// The console report, then for every pair the ratio of the median times, ours / libtcod.
-class ratioReporter : public benchmark::ConsoleReporter {
- public:
-  ratioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
-
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-        medians[run.run_name.function_name] = run.GetAdjustedRealTime();
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    std::printf("\n");
-    for (const auto& [name, ours] : medians) {
-      const size_t at = name.find("/ours/");
-      if (at == std::string::npos) continue;
-      std::string peer = name;
-      peer.replace(at, 6, "/tcod/");
-      if (auto it = medians.find(peer); it != medians.end() && it->second > 0) {
-        std::printf("ratio %-32s %.3f\n", name.c_str(), ours / it->second);
-      }
-    }
-  }
-
- private:
-  std::map<std::string, double> medians;
-};
-
 }  // namespace
 }  // namespace tessera
 
 int main(int argc, char** argv) {
-  std::vector<char*> args = {argv[0]};
-  char repetitions[] = "--benchmark_repetitions=9";
-  char interleave[] = "--benchmark_enable_random_interleaving=true";
-  char aggregates[] = "--benchmark_report_aggregates_only=true";
-  args.insert(args.end(), {repetitions, interleave, aggregates});
-  args.insert(args.end(), argv + 1, argv + argc);  // later flags win
-  int n = static_cast<int>(args.size());
-  benchmark::Initialize(&n, args.data());
-  if (benchmark::ReportUnrecognizedArguments(n, args.data())) return 1;
+  if (!bench::InitializeInterleaved(argc, argv, 9)) return 1;
   tessera::checkAgreement();
+  tessera::compareLitSets();
   tessera::registerAll();
-  tessera::ratioReporter reporter;
+  bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   return 0;

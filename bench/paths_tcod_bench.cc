@@ -16,6 +16,7 @@
 
 #include "bench/alloc_counter.h"
 #include "bench/bench_maps.h"
+#include "bench/ratio_table.h"
 #include "benchmark/benchmark.h"
 #include "tessera/paths/distance.h"
 #include "tessera/paths/pathrange.h"
@@ -263,6 +264,7 @@ void allocationsOnceWarm(benchmark::State& st) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (!bench::InitializeInterleaved(argc, argv, 5, {"--benchmark_min_time=0.1"})) return 1;
   for (bench::Map& m : bench::LevelMaps()) {
     workloads.push_back(std::make_unique<workload>(std::move(m), 1000, 100, 20));
   }
@@ -287,10 +289,11 @@ int main(int argc, char** argv) {
     registerTimed("ccmapall/ours/" + n, p, ccAll);
     registerTimed("ccmap/ours/" + n, p, ccOneAll);
   }
-  benchmark::RegisterBenchmark("allocations_once_warm", allocationsOnceWarm)->Iterations(1);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
+  benchmark::RegisterBenchmark("allocations_once_warm", allocationsOnceWarm)
+      ->Iterations(1)
+      ->Repetitions(1);
+  bench::RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   return 0;
 }

@@ -12,22 +12,22 @@ std::span<const Point> PathRange::AstarPath(Astar& ast, Point from, Point to) {
   if (astarPath.capacity() == 0) astarPath.reserve(static_cast<size_t>(pr.Capacity));
   pr.AstarQueue.reserve(static_cast<size_t>(pr.Capacity));
   nm.startSearch();
-  pr.AstarQueue.clear();
+  pr.AstarQueue.clear(nm);
 
   const int start = pr.index(from);
-  node& s = nm.touch(start, from);
-  s.Open = true;
-  s.Estimation = ast.Estimation(from, to);
-  pr.AstarQueue.push(nm.Nodes, start);
+  nm.touch(start, from).Open = true;
+  nm.Links[static_cast<size_t>(start)].Estimation = ast.Estimation(from, to);
+  pr.AstarQueue.push(nm, start);
 
   while (!pr.AstarQueue.empty()) {
-    node& n = nm.Nodes[static_cast<size_t>(pr.AstarQueue.pop(nm.Nodes))];
+    const int ni = pr.AstarQueue.pop(nm);
+    node& n = nm.Nodes[static_cast<size_t>(ni)];
     n.Open = false;
     n.Closed = true;
-    const Point np = n.P;
+    const Point np = nm.Positions[static_cast<size_t>(ni)];
     const int ncost = n.Cost;
     if (np == to) {
-      for (Point p = to;; p = nm.Nodes[static_cast<size_t>(pr.index(p))].Parent) {
+      for (Point p = to;; p = nm.Links[static_cast<size_t>(pr.index(p))].Parent) {
         astarPath.push_back(p);
         if (p == from) break;
       }
@@ -38,9 +38,9 @@ std::span<const Point> PathRange::AstarPath(Astar& ast, Point from, Point to) {
     for (Point q : ast.Neighbors(np)) {
       if (!pr.contains(q)) continue;
       const int c = ast.Cost(np, q);
-      reach(nm, pr.AstarQueue, pr.index(q), q, np, ncost + c, [&](node& m) {
+      reach(nm, pr.AstarQueue, pr.index(q), q, np, ncost + c, [&](nodeLink& m, int cost) {
         m.Estimation = ast.Estimation(q, to);
-        m.Rank = m.Cost + m.Estimation;
+        m.Rank = cost + m.Estimation;
       });
     }
   }

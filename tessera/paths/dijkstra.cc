@@ -15,7 +15,7 @@ std::span<const Node> PathRange::DijkstraMap(Dijkstra& dij, std::span<const Poin
   pr.DijkstraUnreachable = unreachableAfter(maxCost);
   pr.DijkstraIterNodes.clear();
   nm.startSearch();
-  pr.DijkstraQueue.clear();
+  pr.DijkstraQueue.clear(nm);
 
   for (Point s : sources) {
     if (!pr.contains(s)) continue;
@@ -24,14 +24,15 @@ std::span<const Node> PathRange::DijkstraMap(Dijkstra& dij, std::span<const Poin
     // A repeated source would sit twice in the queue and be listed twice.
     if (n.Open) continue;
     n.Open = true;
-    pr.DijkstraQueue.push(nm.Nodes, i);
+    pr.DijkstraQueue.push(nm, i);
   }
 
   while (!pr.DijkstraQueue.empty()) {
-    node& n = nm.Nodes[static_cast<size_t>(pr.DijkstraQueue.pop(nm.Nodes))];
+    const int ni = pr.DijkstraQueue.pop(nm);
+    node& n = nm.Nodes[static_cast<size_t>(ni)];
     n.Open = false;
     n.Closed = true;
-    const Point np = n.P;
+    const Point np = nm.Positions[static_cast<size_t>(ni)];
     const int ncost = n.Cost;
     pr.DijkstraIterNodes.push_back({np, ncost});
     for (Point q : dij.Neighbors(np)) {
@@ -39,7 +40,7 @@ std::span<const Node> PathRange::DijkstraMap(Dijkstra& dij, std::span<const Poin
       const int64_t cost = int64_t{ncost} + dij.Cost(np, q);
       if (cost > maxCost) continue;
       reach(nm, pr.DijkstraQueue, pr.index(q), q, np, static_cast<int>(cost),
-            [](node& m) { m.Rank = m.Cost; });
+            [](nodeLink& m, int cost) { m.Rank = cost; });
     }
   }
   nm.endSearch();

@@ -13,7 +13,7 @@ namespace {
 // several tied nodes comes out first.
 class swapHeap {
  public:
-  explicit swapHeap(std::vector<node>& nodes) : nodes(nodes) {}
+  explicit swapHeap(std::vector<nodeLink>& nodes) : nodes(nodes) {}
 
   void push(int i) {
     h.push_back(i);
@@ -40,8 +40,8 @@ class swapHeap {
 
  private:
   bool less(size_t a, size_t b) const {
-    const node& x = nodes[static_cast<size_t>(h[a])];
-    const node& y = nodes[static_cast<size_t>(h[b])];
+    const nodeLink& x = nodes[static_cast<size_t>(h[a])];
+    const nodeLink& y = nodes[static_cast<size_t>(h[b])];
     return x.Rank < y.Rank || (x.Rank == y.Rank && x.Estimation < y.Estimation);
   }
   void swap(size_t a, size_t b) { std::swap(h[a], h[b]); }
@@ -67,22 +67,26 @@ class swapHeap {
     return i > i0;
   }
 
-  std::vector<node>& nodes;
+  std::vector<nodeLink>& nodes;
   std::vector<int> h;
 };
 
-TEST(NodeQueueTest, TiesAndRemovalsFollowTheSwappingHeap) {
+// Both orders against the reference: the Dijkstra order sees estimations of 0 only, as in
+// Dijkstra maps, and finds the places of removed nodes instead of tracking them.
+template <class Order>
+void followsTheSwappingHeap(int estimations) {
   Rand rng(7);
   for (int round = 0; round < 50; ++round) {
-    std::vector<node> nodes(64);
-    std::vector<node> refNodes(64);
-    for (size_t i = 0; i < nodes.size(); ++i) {
+    nodeMap m;
+    m.allocate(64);
+    std::vector<nodeLink> refNodes(64);
+    for (size_t i = 0; i < m.Links.size(); ++i) {
       // Few distinct ranks and estimations, so that most comparisons are ties.
-      nodes[i].Rank = rng.IntN(4);
-      nodes[i].Estimation = rng.IntN(3);
-      refNodes[i] = nodes[i];
+      m.Links[i].Rank = rng.IntN(4);
+      m.Links[i].Estimation = rng.IntN(estimations);
+      refNodes[i] = m.Links[i];
     }
-    nodeQueue q;
+    nodeQueue<Order> q;
     swapHeap ref(refNodes);
     std::vector<int> outside;
     for (int i = 0; i < 64; ++i) outside.push_back(i);
@@ -92,42 +96,58 @@ TEST(NodeQueueTest, TiesAndRemovalsFollowTheSwappingHeap) {
         const size_t k = static_cast<size_t>(rng.IntN(static_cast<int>(outside.size())));
         const int i = outside[k];
         outside.erase(outside.begin() + static_cast<std::ptrdiff_t>(k));
-        q.push(nodes, i);
+        q.push(m, i);
         ref.push(i);
       } else if (op == 1 && ref.size() > 0) {
-        const int got = q.pop(nodes);
+        const int got = q.pop(m);
         ASSERT_EQ(got, ref.pop());
-        EXPECT_EQ(nodes[static_cast<size_t>(got)].Idx, -1);
+        EXPECT_EQ(m.Places[static_cast<size_t>(got)], -1);
         outside.push_back(got);
       } else if (ref.size() > 0) {
         const size_t place = static_cast<size_t>(rng.IntN(static_cast<int>(ref.size())));
         const int i = ref.at(place);
-        ASSERT_EQ(nodes[static_cast<size_t>(i)].Idx, static_cast<int>(place));
-        q.remove(nodes, static_cast<int>(place));
+        q.remove(m, i);
         ref.remove(place);
-        EXPECT_EQ(nodes[static_cast<size_t>(i)].Idx, -1);
+        EXPECT_EQ(m.Places[static_cast<size_t>(i)], -1);
         outside.push_back(i);
       }
       ASSERT_EQ(q.size(), ref.size());
       for (size_t k = 0; k < q.size(); ++k) {
         ASSERT_EQ(q.at(k), ref.at(k));
-        ASSERT_EQ(nodes[static_cast<size_t>(q.at(k))].Idx, static_cast<int>(k));
+        if (Order::TracksPlaces) {
+          ASSERT_EQ(m.Places[static_cast<size_t>(q.at(k))], static_cast<int>(k));
+        }
       }
+    }
+    // Emptying the queue leaves each queued node with its place, tracked or not.
+    const size_t queued = q.size();
+    std::vector<int> order;
+    for (size_t k = 0; k < queued; ++k) order.push_back(q.at(k));
+    q.clear(m);
+    EXPECT_TRUE(q.empty());
+    for (size_t k = 0; k < queued; ++k) {
+      EXPECT_EQ(m.Places[static_cast<size_t>(order[k])], static_cast<int>(k));
     }
   }
 }
 
+TEST(NodeQueueTest, TiesAndRemovalsFollowTheSwappingHeap) {
+  followsTheSwappingHeap<rankEstimationOrder>(3);
+  followsTheSwappingHeap<rankOrder>(1);
+}
+
 TEST(NodeQueueTest, PopsByRankThenEstimation) {
-  std::vector<node> nodes(5);
+  nodeMap m;
+  m.allocate(5);
   const std::pair<int, int> rankEst[] = {{3, 0}, {1, 5}, {1, 2}, {0, 9}, {2, 1}};
-  nodeQueue q;
+  astarQueue q;
   for (int i = 0; i < 5; ++i) {
-    nodes[static_cast<size_t>(i)].Rank = rankEst[i].first;
-    nodes[static_cast<size_t>(i)].Estimation = rankEst[i].second;
-    q.push(nodes, i);
+    m.Links[static_cast<size_t>(i)].Rank = rankEst[i].first;
+    m.Links[static_cast<size_t>(i)].Estimation = rankEst[i].second;
+    q.push(m, i);
   }
   std::vector<int> order;
-  while (!q.empty()) order.push_back(q.pop(nodes));
+  while (!q.empty()) order.push_back(q.pop(m));
   EXPECT_EQ(order, (std::vector<int>{3, 2, 1, 4, 0}));
 }
 

@@ -12,7 +12,7 @@ bool PathRange::startJPS(std::vector<Point>& path, Point from, Point to) {
   pr.AstarNodes.allocate(pr.Capacity);
   pr.AstarQueue.reserve(static_cast<size_t>(pr.Capacity));
   pr.AstarNodes.startSearch();
-  pr.AstarQueue.clear();
+  pr.AstarQueue.clear(pr.AstarNodes);
   return true;
 }
 

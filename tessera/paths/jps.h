@@ -19,7 +19,7 @@ namespace tessera::paths {
 template <class Passable>
 class jpsSearch {
  public:
-  jpsSearch(nodeMap& nm, nodeQueue& queue, Range rg, int w, Passable& passable, bool diags,
+  jpsSearch(nodeMap& nm, astarQueue& queue, Range rg, int w, Passable& passable, bool diags,
             Point from, Point to)
       : nm(nm),
         queue(queue),
@@ -36,14 +36,16 @@ class jpsSearch {
     nm.touch(index(from), from).Closed = true;
     expandOrigin();
     while (!queue.empty()) {
-      node& n = nm.Nodes[static_cast<size_t>(queue.pop(nm.Nodes))];
+      const int ni = queue.pop(nm);
+      node& n = nm.Nodes[static_cast<size_t>(ni)];
       n.Open = false;
       n.Closed = true;
-      if (n.P == to) {
+      const Point p = nm.Positions[static_cast<size_t>(ni)];
+      if (p == to) {
         rebuild(path);
         return;
       }
-      expand(n.P, n.Parent, n.Cost);
+      expand(p, nm.Links[static_cast<size_t>(ni)].Parent, n.Cost);
     }
   }
 
@@ -64,7 +66,7 @@ class jpsSearch {
 
   void addSuccessor(Point q, Point parent, int cost) {
     if (!pass(q)) return;
-    reach(nm, queue, index(q), q, parent, cost, [&](node& m) {
+    reach(nm, queue, index(q), q, parent, cost, [&](nodeLink& m, int) {
       m.Estimation = DistanceManhattan(q, to);
       m.Rank = cost + (diags ? DistanceChebyshev(q, to) : m.Estimation);
     });
@@ -203,7 +205,7 @@ class jpsSearch {
   void rebuild(std::vector<Point>& path) const {
     path.clear();
     for (Point a = to; a != from;) {
-      const Point parent = nm.Nodes[static_cast<size_t>(index(a))].Parent;
+      const Point parent = nm.Links[static_cast<size_t>(index(a))].Parent;
       while (a != parent) {
         path.push_back(a);
         const Point diff = parent.Sub(a);
@@ -232,7 +234,7 @@ class jpsSearch {
   }
 
   nodeMap& nm;
-  nodeQueue& queue;
+  astarQueue& queue;
   const Range rg;
   const int w;
   Passable& passable;

@@ -22,25 +22,46 @@ int64_t cellCount(const Range& rg) {
 
 json toJSON(const Node& n) { return json{{"P", n.P}, {"Cost", n.Cost}}; }
 
-json toJSON(const node& n) {
-  return json{{"Open", n.Open},
-              {"Closed", n.Closed},
-              {"Parent", n.Parent},
-              {"P", n.P},
-              {"Cost", n.Cost},
-              {"Rank", n.Rank},
-              {"Idx", n.Idx},
-              {"Estimation", n.Estimation},
-              {"CacheIndex", n.CacheIndex}};
+// A node map's nodes travel as one byte string: per node, a flag byte (1 open, 2 closed) and
+// the fields Parent.X, Parent.Y, P.X, P.Y, Cost, Rank, Idx, Estimation and CacheIndex as 32-bit
+// little-endian integers.
+constexpr size_t nodeBytes = 37;
+constexpr uint8_t openFlag = 1;
+constexpr uint8_t closedFlag = 2;
+
+void putInt(std::vector<uint8_t>& out, int v) {
+  const auto u = static_cast<uint32_t>(v);
+  for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<uint8_t>(u >> shift));
 }
 
-json toJSON(const nodeMap& m) {
-  json nodes = json::array();
-  for (const node& n : m.Nodes) nodes.push_back(toJSON(n));
-  return json{{"Nodes", std::move(nodes)}, {"Idx", m.Idx}};
+int getInt(const uint8_t*& in) {
+  uint32_t u = 0;
+  for (int shift = 0; shift < 32; shift += 8) u |= uint32_t{*in++} << shift;
+  return static_cast<int>(u);
 }
 
-json toJSON(const nodeQueue& q) {
+// The place of each node as the record keeps it: a queue that does not track places knows those
+// of its own nodes only.
+template <class Queue>
+json toJSON(const nodeMap& m, const Queue& q) {
+  std::vector<int> places = m.Places;
+  for (size_t i = 0; i < q.size(); ++i) places[static_cast<size_t>(q.at(i))] = static_cast<int>(i);
+  std::vector<uint8_t> bytes;
+  bytes.reserve(m.Nodes.size() * nodeBytes);
+  for (size_t i = 0; i < m.Nodes.size(); ++i) {
+    const node& n = m.Nodes[i];
+    const nodeLink& l = m.Links[i];
+    bytes.push_back(static_cast<uint8_t>((n.Open ? openFlag : 0) | (n.Closed ? closedFlag : 0)));
+    for (const int v : {l.Parent.X, l.Parent.Y, m.Positions[i].X, m.Positions[i].Y, n.Cost, l.Rank,
+                        places[i], l.Estimation, n.CacheIndex}) {
+      putInt(bytes, v);
+    }
+  }
+  return json{{"Nodes", json::binary(std::move(bytes))}, {"Idx", m.Idx}};
+}
+
+template <class Queue>
+json queueJSON(const Queue& q) {
   json a = json::array();
   for (size_t i = 0; i < q.size(); ++i) a.push_back(q.at(i));
   return a;
@@ -110,25 +131,47 @@ class decoder {
     return !err;
   }
 
-  bool read(const json& v, node& out) {
+  bool read(const json& v, nodeMap& out) {
     if (!v.is_object()) return false;
-    field(v, "Open", out.Open);
-    field(v, "Closed", out.Closed);
-    field(v, "Parent", out.Parent);
-    field(v, "P", out.P);
-    field(v, "Cost", out.Cost);
-    field(v, "Rank", out.Rank);
+    if (const auto it = v.find("Nodes"); it != v.end() && !readNodes(*it, out)) {
+      fail("invalid field Nodes");
+    }
     field(v, "Idx", out.Idx);
-    field(v, "Estimation", out.Estimation);
-    field(v, "CacheIndex", out.CacheIndex);
     return !err;
   }
 
-  bool read(const json& v, nodeMap& out) {
-    if (!v.is_object()) return false;
-    field(v, "Nodes", out.Nodes);
-    field(v, "Idx", out.Idx);
-    return !err;
+  static bool readNodes(const json& v, nodeMap& out) {
+    if (!v.is_binary() || v.get_binary().size() % nodeBytes != 0) return false;
+    const std::vector<uint8_t>& bytes = v.get_binary();
+    const size_t count = bytes.size() / nodeBytes;
+    nodeMap m;
+    m.Nodes.resize(count);
+    m.Links.resize(count);
+    m.Positions.resize(count);
+    m.Places.resize(count);
+    const uint8_t* in = bytes.data();
+    for (size_t i = 0; i < count; ++i) {
+      node& n = m.Nodes[i];
+      const uint8_t flags = *in++;
+      if ((flags & ~(openFlag | closedFlag)) != 0) return false;
+      n.Open = (flags & openFlag) != 0;
+      n.Closed = (flags & closedFlag) != 0;
+      nodeLink& l = m.Links[i];
+      l.Parent.X = getInt(in);
+      l.Parent.Y = getInt(in);
+      m.Positions[i].X = getInt(in);
+      m.Positions[i].Y = getInt(in);
+      n.Cost = getInt(in);
+      l.Rank = getInt(in);
+      m.Places[i] = getInt(in);
+      l.Estimation = getInt(in);
+      n.CacheIndex = getInt(in);
+    }
+    out.Nodes = std::move(m.Nodes);
+    out.Links = std::move(m.Links);
+    out.Positions = std::move(m.Positions);
+    out.Places = std::move(m.Places);
+    return true;
   }
 
   template <class T>
@@ -144,8 +187,8 @@ class decoder {
 };
 
 Error parseRecord(std::span<const uint8_t> data, json& out) {
-  // The record nests five levels deep (record, node map, nodes, node, position); room is left
-  // for fields that a later version may add.
+  // The record nests four levels deep (record, list, entry, position); room is left for fields
+  // that a later version may add.
   constexpr int maxDepth = 16;
   if (Error err = ParseCBOR(data, out, maxDepth))
     return Error("path range decoding: " + err.Text());
@@ -220,16 +263,16 @@ PathRange NewPathRange(tessera::Range rg) {
 
 std::vector<uint8_t> PathRange::Encode() const {
   const json j = {
-      {"AstarNodes", toJSON(pr.AstarNodes)},
-      {"DijkstraNodes", toJSON(pr.DijkstraNodes)},
+      {"AstarNodes", toJSON(pr.AstarNodes, pr.AstarQueue)},
+      {"DijkstraNodes", toJSON(pr.DijkstraNodes, pr.DijkstraQueue)},
       {"DijkstraIterNodes", toJSON(pr.DijkstraIterNodes)},
       {"BfMap", pr.BfMap},
       {"BfQueue", toJSON(pr.BfQueue)},
       {"CC", pr.CC},
       {"CCStack", pr.CCStack},
       {"CCIterCache", pr.CCIterCache},
-      {"AstarQueue", toJSON(pr.AstarQueue)},
-      {"DijkstraQueue", toJSON(pr.DijkstraQueue)},
+      {"AstarQueue", queueJSON(pr.AstarQueue)},
+      {"DijkstraQueue", queueJSON(pr.DijkstraQueue)},
       {"Rg", pr.Rg},
       {"DijkstraUnreachable", pr.DijkstraUnreachable},
       {"BfUnreachable", pr.BfUnreachable},
@@ -265,8 +308,8 @@ Error PathRange::Decode(std::span<const uint8_t> data) {
   d.field(j, "Capacity", next.Capacity);
   if (d.err) return d.err;
   if (Error err = validate(next, q)) return err;
-  next.AstarQueue.assign(q.Astar, next.AstarNodes.Nodes);
-  next.DijkstraQueue.assign(q.Dijkstra, next.DijkstraNodes.Nodes);
+  next.AstarQueue.assign(q.Astar, next.AstarNodes);
+  next.DijkstraQueue.assign(q.Dijkstra, next.DijkstraNodes);
   pr = std::move(next);
   return {};
 }

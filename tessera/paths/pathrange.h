@@ -31,8 +31,8 @@ struct pathRange {
   std::vector<int> CC;                  // 0 unlabelled, else component identifier + 1
   std::vector<int> CCStack;             // cell indices
   std::vector<Point> CCIterCache;       // the last CCMap
-  nodeQueue AstarQueue;
-  nodeQueue DijkstraQueue;
+  astarQueue AstarQueue;
+  dijkstraQueue DijkstraQueue;
   Range Rg;
   int DijkstraUnreachable = 0;
   int BfUnreachable = 0;
@@ -40,7 +40,14 @@ struct pathRange {
   int W = 0;
   int Capacity = 0;
 
-  bool contains(Point p) const { return p.In(Rg); }
+  // Two unsigned comparisons, without branches, where the area has cells (so that both sides are
+  // positive ints): neighbours fall outside the area rarely.
+  bool contains(Point p) const {
+    const auto dx = static_cast<uint32_t>(p.X) - static_cast<uint32_t>(Rg.Min.X);
+    const auto dy = static_cast<uint32_t>(p.Y) - static_cast<uint32_t>(Rg.Min.Y);
+    const auto h = static_cast<uint32_t>(Rg.Max.Y) - static_cast<uint32_t>(Rg.Min.Y);
+    return (Capacity > 0) & (dx < static_cast<uint32_t>(W)) & (dy < h);
+  }
   int index(Point p) const { return (p.Y - Rg.Min.Y) * W + (p.X - Rg.Min.X); }
   Point position(int i) const { return {Rg.Min.X + i % W, Rg.Min.Y + i / W}; }
 };

@@ -14,6 +14,22 @@ namespace {
 
 json state(const PathRange& pr) { return json::from_cbor(pr.Encode()); }
 
+// The saved nodes of a node map: one byte string of fixed-width fields per node.
+constexpr size_t nodeBytes = 37;
+constexpr size_t flagsAt = 0;
+constexpr size_t cacheIndexAt = 33;
+
+std::vector<uint8_t>& nodeBytesOf(json& j, const char* nodeMap) {
+  return j[nodeMap]["Nodes"].get_binary();
+}
+
+void setNodeInt(json& j, const char* nodeMap, size_t node, size_t at, int v) {
+  std::vector<uint8_t>& b = nodeBytesOf(j, nodeMap);
+  for (size_t k = 0; k < 4; ++k) {
+    b[node * nodeBytes + at + k] = static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * k));
+  }
+}
+
 // A 9 x 5 area whose top-left cell is (-3, 5), with a partial wall.
 const asciiMap offsetRoom(
     {
@@ -85,8 +101,8 @@ TEST(PathRangeTest, EmptyAreaAnswersNothing) {
 
 TEST(PathRangeTest, NothingIsAllocatedBeforeFirstUse) {
   const json j = state(NewPathRange(NewRange(0, 0, 80, 21)));
-  EXPECT_TRUE(j["AstarNodes"]["Nodes"].empty());
-  EXPECT_TRUE(j["DijkstraNodes"]["Nodes"].empty());
+  EXPECT_TRUE(j["AstarNodes"]["Nodes"].get_binary().empty());
+  EXPECT_TRUE(j["DijkstraNodes"]["Nodes"].get_binary().empty());
   EXPECT_TRUE(j["BfMap"].empty());
   EXPECT_TRUE(j["CC"].empty());
   EXPECT_EQ(j["W"], 80);
@@ -96,9 +112,9 @@ TEST(PathRangeTest, NothingIsAllocatedBeforeFirstUse) {
 TEST(PathRangeTest, DecodeReproducesTheEncodedRange) {
   const PathRange pr = usedRange();
   const std::vector<uint8_t> bytes = pr.Encode();
-  const json j = json::from_cbor(bytes);
+  json j = json::from_cbor(bytes);
   EXPECT_FALSE(j["AstarQueue"].empty());
-  EXPECT_EQ(j["AstarNodes"]["Nodes"].size(), 45u);
+  EXPECT_EQ(nodeBytesOf(j, "AstarNodes").size(), 45 * nodeBytes);
   EXPECT_EQ(j["AstarNodes"]["Idx"], 2);
 
   PathRange back;
@@ -135,17 +151,22 @@ TEST(PathRangeTest, BadBytesGiveAnErrorAndLeaveTheRangeUnchanged) {
          j["Rg"]["Min"]["X"] = INT_MIN;
          j["Rg"]["Max"]["X"] = INT_MAX;
        }},
-      {"short node map", [](json& j) { j["AstarNodes"]["Nodes"].erase(0); }},
+      {"short node map",
+       [](json& j) {
+         std::vector<uint8_t>& b = nodeBytesOf(j, "AstarNodes");
+         b.erase(b.begin(), b.begin() + nodeBytes);
+       }},
+      {"node cut short", [](json& j) { nodeBytesOf(j, "AstarNodes").pop_back(); }},
       {"node of a later generation",
-       [](json& j) { j["DijkstraNodes"]["Nodes"][3]["CacheIndex"] = 2; }},
-      {"negative generation", [](json& j) { j["AstarNodes"]["Nodes"][0]["CacheIndex"] = -1; }},
+       [](json& j) { setNodeInt(j, "DijkstraNodes", 3, cacheIndexAt, 2); }},
+      {"negative generation", [](json& j) { setNodeInt(j, "AstarNodes", 0, cacheIndexAt, -1); }},
       {"generation at its limit", [](json& j) { j["AstarNodes"]["Idx"] = INT_MAX; }},
-      {"node not a record", [](json& j) { j["AstarNodes"]["Nodes"][0] = 5; }},
-      {"flag not a boolean", [](json& j) { j["AstarNodes"]["Nodes"][0]["Open"] = 1; }},
+      {"nodes not a byte string", [](json& j) { j["AstarNodes"]["Nodes"] = json::array({5}); }},
+      {"unknown flag", [](json& j) { nodeBytesOf(j, "AstarNodes")[flagsAt] = 4; }},
       {"queue entry outside the nodes", [=](json& j) { j["AstarQueue"].push_back(capacity); }},
       {"queue without nodes",
        [](json& j) {
-         j["DijkstraNodes"]["Nodes"] = json::array();
+         j["DijkstraNodes"]["Nodes"] = json::binary({});
          j["DijkstraQueue"] = {0};
        }},
       {"map without its queue", [](json& j) { j["BfQueue"] = json::array(); }},

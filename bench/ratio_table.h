@@ -1,0 +1,68 @@
+// The comparison of the benchmark programs against libtcod: they run interleaved repetitions by
+// default and end with a table of ours / libtcod, one line per pair of benchmarks named
+// "kind/ours/shape..." and "kind/tcod/shape...", from the medians of the repetitions.
+#pragma once
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "benchmark/benchmark.h"
+
+namespace bench {
+
+// The console report, then the ratio of every pair's median times. CPU time is compared, which
+// a busy machine disturbs less than wall time when the program is pinned to one core.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  RatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
+
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+        medians[run.run_name.function_name] = run.GetAdjustedCPUTime();
+      }
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    std::printf("\nours / libtcod, median CPU time of the repetitions\n");
+    for (const auto& [name, ours] : medians) {
+      const size_t at = name.find("/ours/");
+      if (at == std::string::npos) continue;
+      std::string peer = name;
+      peer.replace(at, 6, "/tcod/");
+      if (auto it = medians.find(peer); it != medians.end() && it->second > 0) {
+        std::printf("ratio %-36s %.3f\n", name.c_str(), ours / it->second);
+      }
+    }
+  }
+
+ private:
+  std::map<std::string, double> medians;
+};
+
+// Initializes Google Benchmark with interleaved repetitions, aggregates only and the given
+// further defaults; flags given on the command line come later and win. Returns false on flags
+// it does not know.
+inline bool InitializeInterleaved(int argc, char** argv, int repetitions,
+                                  std::vector<std::string> defaults = {}) {
+  defaults.insert(defaults.begin(), {"--benchmark_repetitions=" + std::to_string(repetitions),
+                                     "--benchmark_enable_random_interleaving=true",
+                                     "--benchmark_report_aggregates_only=true"});
+  static std::vector<std::string> kept;
+  kept = std::move(defaults);
+  std::vector<char*> args = {argv[0]};
+  for (std::string& flag : kept) args.push_back(flag.data());
+  args.insert(args.end(), argv + 1, argv + argc);
+  int n = static_cast<int>(args.size());
+  benchmark::Initialize(&n, args.data());
+  return !benchmark::ReportUnrecognizedArguments(n, args.data());
+}
+
+}  // namespace bench
