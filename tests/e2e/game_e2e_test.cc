@@ -480,11 +480,17 @@ TEST_F(GameE2ETest, WithoutUTF8EveryGlyphHasAnASCIIStandIn) {
   s.SendKeys({"Space"});
   ASSERT_TRUE(s.WaitUntil([](const std::string& screen) { return playerAt(screen).has_value(); }))
       << s.Capture();
-  EXPECT_TRUE(waitForMessage(s, "> Press ? for help on keys")) << s.Capture();
   const std::string map = mapRows(s.Capture());
   // Frontier marks border what the player has seen.
   EXPECT_NE(map.find('`'), std::string::npos) << map;
   for (const int32_t r : runes(map)) EXPECT_LT(r, 0x7f) << "glyph U+" << std::hex << r;
+  // The start message's arrow, read in the history: the first turn's sights can push it off the
+  // message rows.
+  s.SendKeys({"m"});
+  EXPECT_TRUE(s.WaitForText("> Press ? for help on keys")) << s.Capture();
+  s.SendKeys({"x"});
+  ASSERT_TRUE(s.WaitUntil([](const std::string& screen) { return playerAt(screen).has_value(); }))
+      << s.Capture();
   s.SendKeys({"?"});
   ASSERT_TRUE(s.WaitForText("\".\" or 5 or enter or mouse left on @")) << s.Capture();
   s.SendKeys({"Escape"});
