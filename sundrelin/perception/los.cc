@@ -201,11 +201,7 @@ void ComputeLOS(game& g) {
       seen.set(static_cast<size_t>(idx(n.P)));
     }
   }
-  // The map is rebuilt in place: positions seen before and now keep their entries, so that a step
-  // of the player allocates only for the positions that came into view.
-  std::erase_if(pl.LOS, [&seen](const auto& entry) {
-    return !valid(entry.first) || !seen.test(static_cast<size_t>(idx(entry.first)));
-  });
+  pl.LOS.clear();
   for (const tessera::rl::LightNode& n : nodes) {
     if (valid(n.P) && seen.test(static_cast<size_t>(idx(n.P)))) pl.LOS[n.P] = true;
   }

@@ -37,7 +37,7 @@ constexpr int MaxCostOf(raystyle rs) {
 
 // Foliage, holed walls, clouds, closed doors and squeezed diagonals make sight progressively
 // opaque; from a tree top foliage does not hinder.
-class lighter : public tessera::rl::Lighter {
+class lighter final : public tessera::rl::Lighter {
  public:
   lighter(raystyle rs, const game& g) : rs(rs), g(g) {}
   int Cost(tessera::Point src, tessera::Point from, tessera::Point to) const override;
