@@ -5,6 +5,7 @@
 #include <bitset>
 #include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <span>
 #include <string>
 #include <vector>
@@ -67,24 +68,31 @@ class sourceList {
 
 }  // namespace
 
+namespace {
+
+// The class of each terrain kind, doors closed, for every value a cell's terrain can take.
+constexpr std::array<sightClass, ExploredBit> terrainClasses = [] {
+  std::array<sightClass, ExploredBit> classes{};
+  classes.fill(sightClass::open);
+  classes[WallCell] = sightClass::wall;
+  classes[HoledWallCell] = sightClass::holed;
+  classes[FoliageCell] = sightClass::foliage;
+  classes[WindowCell] = sightClass::window;
+  classes[DoorCell] = sightClass::closedDoor;
+  return classes;
+}();
+
+}  // namespace
+
 sightClass SightClass(const game& g, Point p) {
-  if (hasCloud(g, p)) return sightClass::cloud;
-  switch (kindAt(g, p)) {
-    case WallCell:
-      return sightClass::wall;
-    case HoledWallCell:
-      return sightClass::holed;
-    case FoliageCell:
-      return sightClass::foliage;
-    case WindowCell:
-      return sightClass::window;
-    case DoorCell:
-      // Only a creature standing in a doorway keeps the door open.
-      return livingMonsterAt(g, p) == nullptr && g.Player.P != p ? sightClass::closedDoor
-                                                                 : sightClass::open;
-    default:
-      return sightClass::open;
+  const cell kind = kindAt(g, p);
+  if (hasCloud(g, p)) return kind == WallCell ? sightClass::cloudedWall : sightClass::cloud;
+  const sightClass c = terrainClasses[static_cast<size_t>(kind)];
+  // Only a creature standing in a doorway keeps the door open.
+  if (c == sightClass::closedDoor && (livingMonsterAt(g, p) != nullptr || g.Player.P == p)) {
+    return sightClass::open;
   }
+  return c;
 }
 
 void lighter::Read(const tessera::Range& rg) {
@@ -104,7 +112,7 @@ int lighter::Cost(Point src, Point from, Point to) const {
     return rs == TreeRay || !o.clear ? step : m - 1;
   }
   const sightClass c = ClassAt(from);
-  if (c == sightClass::wall || c == sightClass::cloud) return m;
+  if (c == sightClass::wall || c == sightClass::cloud || c == sightClass::cloudedWall) return m;
   const diagonalOpacity o = Diagonal(from, to);
   if (o.blocked) return m;
   switch (c) {
@@ -137,6 +145,7 @@ diagonalOpacity lighter::Diagonal(Point from, Point to) const {
     switch (ClassAt(side)) {
       case sightClass::wall:
       case sightClass::cloud:
+      case sightClass::cloudedWall:
       case sightClass::holed:
         return false;
       case sightClass::foliage:
@@ -199,6 +208,32 @@ bool litWallInView(const game& g, Point p) {
   return false;
 }
 
+bool sameCells(const sightCells& a, const sightCells& b) {
+  return std::memcmp(a.data(), b.data(), sizeof(a)) == 0;
+}
+
+// The player's line of sight from the vision map and the shadow casting of the view lt has read.
+void castSight(game& g, const lighter& lt, int radius, bool tree) {
+  player& pl = g.Player;
+  const std::span<const tessera::rl::LightNode> nodes = pl.FOV.VisionMap(lt, pl.P);
+  auto passable = [&lt](Point p) {
+    const sightClass c = lt.ClassAt(p);
+    return c != sightClass::wall && c != sightClass::cloudedWall;
+  };
+  std::bitset<DungeonNCells> visible;
+  for (const Point p : pl.FOV.SSCVisionMap(pl.P, radius, passable, false)) {
+    visible.set(static_cast<size_t>(idx(p)));
+  }
+  pl.LOS.clear();
+  for (const tessera::rl::LightNode& n : nodes) {
+    if (!valid(n.P) || !visible.test(static_cast<size_t>(idx(n.P)))) continue;
+    if (n.Cost < sightLimit || (tree && n.Cost < treeSightLimit && Lighted(g, n.P) &&
+                                (kindAt(g, n.P) != WallCell || litWallInView(g, n.P)))) {
+      pl.LOS[n.P] = true;
+    }
+  }
+}
+
 void seeMonsters(game& g) {
   for (monster& m : g.Monsters) {
     if (m.Dead || !Sees(g.Player, m.P)) continue;
@@ -231,23 +266,22 @@ void ComputeLOS(game& g) {
   const int radius = tree ? treeSightRadius : normalSightRadius;
   pl.FOV.SetRange(visionRange(pl.P, radius));
   lt.Read(pl.FOV.Rg());
-  const std::span<const tessera::rl::LightNode> nodes = pl.FOV.VisionMap(lt, pl.P);
-  // A cloud hides the terrain's class, and only walls stop the shadow casting.
-  auto passable = [&lt, &g](Point p) {
-    const sightClass c = lt.ClassAt(p);
-    return c == sightClass::cloud ? blocksSSCLOS(g, p) : c != sightClass::wall;
-  };
-  std::bitset<DungeonNCells> visible;
-  for (const Point p : pl.FOV.SSCVisionMap(pl.P, radius, passable, false)) {
-    visible.set(static_cast<size_t>(idx(p)));
-  }
-  pl.LOS.clear();
-  for (const tessera::rl::LightNode& n : nodes) {
-    if (!valid(n.P) || !visible.test(static_cast<size_t>(idx(n.P)))) continue;
-    if (n.Cost < sightLimit || (tree && n.Cost < treeSightLimit && Lighted(g, n.P) &&
-                                (kindAt(g, n.P) != WallCell || litWallInView(g, n.P)))) {
-      pl.LOS[n.P] = true;
-    }
+  sightMemo& memo = pl.sight;
+  // The workspace must still hold the last computation: a fresh one has no cost at the source.
+  const bool unchanged = !tree && memo.valid && memo.from == pl.P && memo.rg == pl.FOV.Rg() &&
+                         pl.FOV.Src() == pl.P && pl.FOV.At(pl.P).second &&
+                         sameCells(memo.cells, lt.Cells());
+  if (unchanged) {
+    pl.LOS.clear();
+    for (const Point p : memo.seen) pl.LOS[p] = true;
+  } else {
+    castSight(g, lt, radius, tree);
+    memo.valid = !tree;
+    memo.from = pl.P;
+    memo.rg = pl.FOV.Rg();
+    memo.cells = lt.Cells();
+    memo.seen.clear();
+    for (const auto& [p, in] : pl.LOS) memo.seen.insert(p);
   }
   for (const auto& [p, in] : pl.LOS) SeePosition(g, p);
   seeMonsters(g);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "sundrelin/dungeon/cells.h"
+#include "sundrelin/perception/sight.h"
 #include "sundrelin/rules/pos.h"
 #include "tessera/grid.h"
 #include "tessera/rl/fov.h"
@@ -42,9 +43,6 @@ struct diagonalOpacity {
   bool clear = false;    // a foliage squeeze without window
 };
 
-// What sight makes of a cell: a cloud hides like a wall, and a door with a creature in it is open.
-enum class sightClass : uint8_t { unread, open, wall, cloud, holed, foliage, window, closedDoor };
-
 sightClass SightClass(const game& g, tessera::Point p);
 
 // Foliage, holed walls, clouds, closed doors and squeezed diagonals make sight progressively
@@ -61,12 +59,13 @@ class lighter final : public tessera::rl::Lighter {
     return c != sightClass::unread ? c : SightClass(g, p);
   }
   diagonalOpacity Diagonal(tessera::Point from, tessera::Point to) const;
+  const sightCells& Cells() const { return classes; }
 
   raystyle rs;
   const game& g;
 
  private:
-  std::array<sightClass, DungeonNCells> classes{};
+  sightCells classes{};
 };
 
 // Whether the diagonal step from `from` to `to` squeezes between two opaque side cells.
