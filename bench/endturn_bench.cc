@@ -54,7 +54,7 @@ void reset(game& g, const std::vector<cell>& terrain, bool burning) {
   }
   g.Clouds.clear();
   g.TerrainKnowledge.clear();
-  g.Events = tessera::rl::NewEventQueue<event>();
+  g.Events.Filter([](const event&) { return false; });  // emptied, keeping its room
   g.Player.Statuses.clear();
   g.Log.clear();
   for (const Point bank : {Point{4, 4}, Point{20, 2}, Point{74, 16}}) Fog(g, bank, 3);
