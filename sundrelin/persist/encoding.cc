@@ -185,16 +185,26 @@ void read(const json& j, std::map<std::string, int32_t>& out) {
   out = std::move(m);
 }
 
+// A key of a position map or set, which holds positions on the level only.
+struct levelPoint {
+  Point p;
+  operator Point() const { return p; }
+};
+void read(const json& j, levelPoint& out) {
+  read(j, out.p);
+  if (!valid(out.p)) invalid(j, "position off the level");
+}
+
 template <class V>
 void read(const json& j, PointMap<V>& out) {
-  readPairs<Point, V>(j, out);
+  readPairs<levelPoint, V>(j, out);
 }
 
 void read(const json& j, PointSet& out) {
   requireArray(j, "set");
   PointSet s;
   for (const json& e : j) {
-    Point p;
+    levelPoint p;
     read(e, p);
     s.insert(p);
   }
