@@ -69,7 +69,7 @@ void run(benchmark::State& state, bool burning, int cycle) {
   const std::vector<cell> terrain = fieldTerrain();
   game g = level();
   reset(g, terrain, burning);
-  for (int i = 0; i < cycle; ++i) EndTurn(g);  // warm: maps, queue and workspaces at their size
+  for (int i = 0; i < cycle; ++i) EndTurn(g);  // warm: queue and workspaces at their size
   reset(g, terrain, burning);
   long allocs = 0;
   int turns = 0;
