@@ -66,11 +66,7 @@ class sourceList {
   std::vector<Point> more;
 };
 
-}  // namespace
-
-namespace {
-
-// The class of each terrain kind, doors closed, for every value a cell's terrain can take.
+// The class of each terrain kind below the explored bit, doors closed; any other kind is open.
 constexpr std::array<sightClass, ExploredBit> terrainClasses = [] {
   std::array<sightClass, ExploredBit> classes{};
   classes.fill(sightClass::open);
@@ -87,7 +83,8 @@ constexpr std::array<sightClass, ExploredBit> terrainClasses = [] {
 sightClass SightClass(const game& g, Point p) {
   const cell kind = kindAt(g, p);
   if (hasCloud(g, p)) return kind == WallCell ? sightClass::cloudedWall : sightClass::cloud;
-  const sightClass c = terrainClasses[static_cast<size_t>(kind)];
+  const sightClass c = kind >= 0 && kind < ExploredBit ? terrainClasses[static_cast<size_t>(kind)]
+                                                       : sightClass::open;
   // Only a creature standing in a doorway keeps the door open.
   if (c == sightClass::closedDoor && (livingMonsterAt(g, p) != nullptr || g.Player.P == p)) {
     return sightClass::open;

@@ -3,7 +3,6 @@
 // seeing a position changes (explored map, remembered terrain, announcements, stopping travel).
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -43,6 +42,7 @@ struct diagonalOpacity {
   bool clear = false;    // a foliage squeeze without window
 };
 
+// What sight makes of the cell at p now.
 sightClass SightClass(const game& g, tessera::Point p);
 
 // Foliage, holed walls, clouds, closed doors and squeezed diagonals make sight progressively
