@@ -365,7 +365,7 @@ std::vector<Point> sightOf(const game& g) {
 // A sight computed again after a change is the one a game computing for the first time gets.
 TEST(LOSTest, ARecomputationSeesEveryChangeInView) {
   const std::vector<std::string_view> level = {
-      "..........",
+      ".........g",
       "###+####..",
       "....\"\"....",
       "..@.......",
@@ -383,13 +383,11 @@ TEST(LOSTest, ARecomputationSeesEveryChangeInView) {
               [](game& g) {
                 g.Dungeon.SetCell({4, 2}, GroundCell);
               }},
-           tc{"a guard in the doorway",
+           tc{"a guard stepping into the doorway",
               [](game& g) {
-                monster m;
-                m.Kind = MonsGuard;
+                monster& m = g.Monsters[0];
+                g.MonstersPosCache[static_cast<size_t>(idx(m.P))] = 0;
                 m.P = {3, 1};
-                m.LastKnownPos = {-1, -1};
-                g.Monsters.push_back(m);
                 g.MonstersPosCache[static_cast<size_t>(idx(m.P))] = 1;
               }},
            tc{"the player stepping",

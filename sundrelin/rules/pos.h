@@ -141,6 +141,22 @@ class positionIterator {
   tessera::Panic("position off the level: " + p.String());
 }
 
+// What a position map and a position set share: the marks and the questions they answer alone.
+class markedPositions {
+ public:
+  size_t size() const { return static_cast<size_t>(marks.Count()); }
+  bool empty() const { return marks.Count() == 0; }
+  void clear() { marks.Clear(); }
+  bool contains(tessera::Point p) const { return valid(p) && marks.Test(idx(p)); }
+  size_t count(tessera::Point p) const { return contains(p) ? 1 : 0; }
+  size_t erase(tessera::Point p) { return contains(p) && marks.Reset(idx(p)) ? 1 : 0; }
+
+  friend bool operator==(const markedPositions&, const markedPositions&) = default;
+
+ protected:
+  positionMarks marks;
+};
+
 }  // namespace posdetail
 
 // A map keyed by on-level position: one slot per position with a presence mark, so that lookups
@@ -148,7 +164,7 @@ class positionIterator {
 // row-major order (y, then x). It answers the part of the std::unordered_map interface the game
 // uses; keys off the level are never present, and inserting one is a programming error.
 template <class V>
-class PointMap {
+class PointMap : public posdetail::markedPositions {
  public:
   using key_type = tessera::Point;
   using mapped_type = V;
@@ -161,8 +177,8 @@ class PointMap {
   PointMap(std::initializer_list<value_type> entries) {
     for (const value_type& e : entries) insert(e);
   }
-  PointMap(const PointMap& o) : marks(o.marks), slots(o.slots) {}
-  PointMap(PointMap&& o) noexcept : marks(o.marks), slots(std::move(o.slots)) { o.marks.Clear(); }
+  PointMap(const PointMap& o) : markedPositions(o), slots(o.slots) {}
+  PointMap(PointMap&& o) noexcept : markedPositions(o), slots(std::move(o.slots)) { o.clear(); }
   // Assignment keeps this map's slots: copying into a warm map allocates nothing.
   PointMap& operator=(const PointMap& o) {
     if (this == &o) return *this;
@@ -185,12 +201,6 @@ class PointMap {
   const_iterator cbegin() const { return begin(); }
   const_iterator cend() const { return end(); }
 
-  size_t size() const { return static_cast<size_t>(marks.Count()); }
-  bool empty() const { return marks.Count() == 0; }
-  void clear() { marks.Clear(); }
-
-  bool contains(tessera::Point p) const { return valid(p) && marks.Test(idx(p)); }
-  size_t count(tessera::Point p) const { return contains(p) ? 1 : 0; }
   iterator find(tessera::Point p) { return contains(p) ? iterator{*this, idx(p)} : end(); }
   const_iterator find(tessera::Point p) const {
     return contains(p) ? const_iterator{*this, idx(p)} : end();
@@ -215,7 +225,7 @@ class PointMap {
   }
   std::pair<iterator, bool> insert(const value_type& e) { return try_emplace(e.first, e.second); }
 
-  size_t erase(tessera::Point p) { return contains(p) && marks.Reset(idx(p)) ? 1 : 0; }
+  using markedPositions::erase;
   iterator erase(const_iterator it) {
     marks.Reset(it.i);
     return {*this, marks.Next(it.i + 1)};
@@ -250,12 +260,11 @@ class PointMap {
     return idx(p);
   }
 
-  posdetail::positionMarks marks;
   std::vector<value_type> slots;
 };
 
 // A set of on-level positions: the presence marks alone, with nothing on the heap.
-class PointSet {
+class PointSet : public posdetail::markedPositions {
  public:
   using key_type = tessera::Point;
   using value_type = tessera::Point;
@@ -273,12 +282,6 @@ class PointSet {
   const_iterator cbegin() const { return begin(); }
   const_iterator cend() const { return end(); }
 
-  size_t size() const { return static_cast<size_t>(marks.Count()); }
-  bool empty() const { return marks.Count() == 0; }
-  void clear() { marks.Clear(); }
-
-  bool contains(tessera::Point p) const { return valid(p) && marks.Test(idx(p)); }
-  size_t count(tessera::Point p) const { return contains(p) ? 1 : 0; }
   const_iterator find(tessera::Point p) const {
     return contains(p) ? const_iterator{*this, idx(p)} : end();
   }
@@ -289,7 +292,7 @@ class PointSet {
     return {iterator{*this, idx(p)}, added};
   }
   std::pair<iterator, bool> emplace(tessera::Point p) { return insert(p); }
-  size_t erase(tessera::Point p) { return contains(p) && marks.Reset(idx(p)) ? 1 : 0; }
+  using markedPositions::erase;
   iterator erase(const_iterator it) {
     marks.Reset(it.i);
     return {*this, marks.Next(it.i + 1)};
@@ -303,8 +306,6 @@ class PointSet {
   const tessera::Point& entryAt(int32_t i) const {
     return posdetail::levelPoints[static_cast<size_t>(i)];
   }
-
-  posdetail::positionMarks marks;
 };
 
 // The square of radius r around p, clipped to the level; an empty result is the empty range at
