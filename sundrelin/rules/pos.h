@@ -40,8 +40,9 @@ namespace posdetail {
 // Every on-level position at its index, so that a set can hand out references to its keys.
 inline constexpr std::array<tessera::Point, DungeonNCells> levelPoints = [] {
   std::array<tessera::Point, DungeonNCells> ps{};
-  for (int32_t i = 0; i < DungeonNCells; ++i)
+  for (int32_t i = 0; i < DungeonNCells; ++i) {
     ps[static_cast<size_t>(i)] = {i % DungeonWidth, i / DungeonWidth};
+  }
   return ps;
 }();
 
@@ -189,10 +190,9 @@ class PointMap : public posdetail::markedPositions {
   PointMap& operator=(PointMap&& o) noexcept {
     marks = o.marks;
     slots.swap(o.slots);
-    o.marks.Clear();
+    o.clear();
     return *this;
   }
-  ~PointMap() = default;
 
   iterator begin() { return {*this, marks.Next(0)}; }
   iterator end() { return {*this, posdetail::positionMarks::End}; }
