@@ -54,7 +54,7 @@ void reset(game& g, const std::vector<cell>& terrain, bool burning) {
   }
   g.Clouds.clear();
   g.TerrainKnowledge.clear();
-  g.Events = tessera::rl::NewEventQueue<event>();
+  g.Events.Filter([](const event&) { return false; });  // emptied, keeping its room
   g.Player.Statuses.clear();
   g.Log.clear();
   for (const Point bank : {Point{4, 4}, Point{20, 2}, Point{74, 16}}) Fog(g, bank, 3);
@@ -69,7 +69,7 @@ void run(benchmark::State& state, bool burning, int cycle) {
   const std::vector<cell> terrain = fieldTerrain();
   game g = level();
   reset(g, terrain, burning);
-  for (int i = 0; i < cycle; ++i) EndTurn(g);  // warm: maps, queue and workspaces at their size
+  for (int i = 0; i < cycle; ++i) EndTurn(g);  // warm: queue and workspaces at their size
   reset(g, terrain, burning);
   long allocs = 0;
   int turns = 0;

@@ -92,7 +92,7 @@ std::vector<Point> viewpoints(const game& g, cell kind) {
 }
 
 void run(benchmark::State& state, game& g, const std::vector<Point>& points) {
-  for (Point p : points) {  // warm: every buffer and map bucket at its size
+  for (Point p : points) {  // warm: every buffer and position map at its size
     g.Player.P = p;
     ComputeLOS(g);
   }

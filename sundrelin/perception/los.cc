@@ -5,6 +5,7 @@
 #include <bitset>
 #include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <span>
 #include <string>
 #include <vector>
@@ -65,29 +66,59 @@ class sourceList {
   std::vector<Point> more;
 };
 
+// The class of each terrain kind below the explored bit, doors closed; any other kind is open.
+constexpr std::array<sightClass, ExploredBit> terrainClasses = [] {
+  std::array<sightClass, ExploredBit> classes{};
+  classes.fill(sightClass::open);
+  classes[WallCell] = sightClass::wall;
+  classes[HoledWallCell] = sightClass::holed;
+  classes[FoliageCell] = sightClass::foliage;
+  classes[WindowCell] = sightClass::window;
+  classes[DoorCell] = sightClass::closedDoor;
+  return classes;
+}();
+
 }  // namespace
+
+sightClass SightClass(const game& g, Point p) {
+  const cell kind = kindAt(g, p);
+  if (hasCloud(g, p)) return kind == WallCell ? sightClass::cloudedWall : sightClass::cloud;
+  const sightClass c = kind >= 0 && kind < ExploredBit ? terrainClasses[static_cast<size_t>(kind)]
+                                                       : sightClass::open;
+  // Only a creature standing in a doorway keeps the door open.
+  if (c == sightClass::closedDoor && (livingMonsterAt(g, p) != nullptr || g.Player.P == p)) {
+    return sightClass::open;
+  }
+  return c;
+}
+
+void lighter::Read(const tessera::Range& rg) {
+  for (int32_t y = rg.Min.Y; y < rg.Max.Y; ++y) {
+    for (int32_t x = rg.Min.X; x < rg.Max.X; ++x) {
+      classes[static_cast<size_t>(idx({x, y}))] = SightClass(g, {x, y});
+    }
+  }
+}
 
 int lighter::Cost(Point src, Point from, Point to) const {
   const int m = MaxCostOf(rs);
   const int step = DistanceManhattan(from, to);
   if (from == src) {
-    const diagonalOpacity o = DiagonalOpaque(g, src, to);
+    const diagonalOpacity o = Diagonal(src, to);
     if (o.blocked) return m;
     return rs == TreeRay || !o.clear ? step : m - 1;
   }
-  const cell c = kindAt(g, from);
-  if (c == WallCell || hasCloud(g, from)) return m;
-  const diagonalOpacity o = DiagonalOpaque(g, from, to);
+  const sightClass c = ClassAt(from);
+  if (c == sightClass::wall || c == sightClass::cloud || c == sightClass::cloudedWall) return m;
+  const diagonalOpacity o = Diagonal(from, to);
   if (o.blocked) return m;
   switch (c) {
-    case DoorCell:
-      // Only a creature standing in a doorway keeps the door open.
-      if (livingMonsterAt(g, from) == nullptr && g.Player.P != from) return m;
-      break;
-    case FoliageCell:
+    case sightClass::closedDoor:
+      return m;
+    case sightClass::foliage:
       if (rs != TreeRay) return m + step - 3;
       break;
-    case HoledWallCell:
+    case sightClass::holed:
       return m + step - 3;
     default:
       break;
@@ -96,28 +127,40 @@ int lighter::Cost(Point src, Point from, Point to) const {
   if (rs != TreeRay && o.clear) return std::max(m - d - 1, 1);
   // A far window leaves only the budget for lit positions beyond it. The step stays positive, so
   // that a window never brings what lies behind it nearer than the window itself.
-  if (rs == TreeRay && c == WindowCell && d >= 12) return std::max(m - d - 1, 1);
+  if (rs == TreeRay && c == sightClass::window && d >= 12) return std::max(m - d - 1, 1);
   return step;
 }
 
 int lighter::MaxCost(Point) const { return MaxCostOf(rs); }
 
-diagonalOpacity DiagonalOpaque(const game& g, Point from, Point to) {
+diagonalOpacity lighter::Diagonal(Point from, Point to) const {
   const Point d = to.Sub(from);
   if (std::abs(d.X) != 1 || std::abs(d.Y) != 1) return {};
   diagonalOpacity o{.blocked = true, .clear = true};
-  for (const Point side : {from.Shift(d.X, 0), from.Shift(0, d.Y)}) {
-    const cell c = kindAt(g, side);
-    if (hasCloud(g, side) || c == WallCell || c == HoledWallCell) continue;
-    if (c == FoliageCell) {
-      o.blocked = false;
-    } else if (c == WindowCell) {
-      o.clear = false;
-    } else {
-      return {};
+  // Whether the side cell leaves the squeeze open.
+  auto open = [this, &o](Point side) {
+    switch (ClassAt(side)) {
+      case sightClass::wall:
+      case sightClass::cloud:
+      case sightClass::cloudedWall:
+      case sightClass::holed:
+        return false;
+      case sightClass::foliage:
+        o.blocked = false;
+        return false;
+      case sightClass::window:
+        o.clear = false;
+        return false;
+      default:
+        return true;
     }
-  }
+  };
+  if (open({to.X, from.Y}) || open({from.X, to.Y})) return {};
   return o;
+}
+
+diagonalOpacity DiagonalOpaque(const game& g, Point from, Point to) {
+  return lighter(NormalRay, g).Diagonal(from, to);
 }
 
 bool blocksSSCLOS(const game& g, Point p) { return kindAt(g, p) != WallCell; }
@@ -136,6 +179,9 @@ void ComputeLights(game& g) {
     if (m.Statuses[MonsConfused] > 0 || m.Statuses[MonsParalysed] > 0) continue;
     if (inReach(m.P)) sources.push(m.P);
   }
+  // Without sources the map comes out empty: when the last one was empty too (its last source
+  // unlit), it is left as it is.
+  if (sources.points().empty() && !g.LightFOV.At(g.LightFOV.Src()).second) return;
   g.LightFOV.LightMap(lighter(LightRay, g), sources.points());
 }
 
@@ -157,6 +203,32 @@ bool litWallInView(const game& g, Point p) {
     }
   }
   return false;
+}
+
+bool sameCells(const sightCells& a, const sightCells& b) {
+  return std::memcmp(a.data(), b.data(), sizeof(a)) == 0;
+}
+
+// The player's line of sight from the vision map and the shadow casting of the view lt has read.
+void castSight(game& g, const lighter& lt, int radius, bool tree) {
+  player& pl = g.Player;
+  const std::span<const tessera::rl::LightNode> nodes = pl.FOV.VisionMap(lt, pl.P);
+  auto passable = [&lt](Point p) {
+    const sightClass c = lt.ClassAt(p);
+    return c != sightClass::wall && c != sightClass::cloudedWall;
+  };
+  std::bitset<DungeonNCells> visible;
+  for (const Point p : pl.FOV.SSCVisionMap(pl.P, radius, passable, false)) {
+    visible.set(static_cast<size_t>(idx(p)));
+  }
+  pl.LOS.clear();
+  for (const tessera::rl::LightNode& n : nodes) {
+    if (!valid(n.P) || !visible.test(static_cast<size_t>(idx(n.P)))) continue;
+    if (n.Cost < sightLimit || (tree && n.Cost < treeSightLimit && Lighted(g, n.P) &&
+                                (kindAt(g, n.P) != WallCell || litWallInView(g, n.P)))) {
+      pl.LOS[n.P] = true;
+    }
+  }
 }
 
 void seeMonsters(game& g) {
@@ -187,27 +259,26 @@ void ComputeLOS(game& g) {
   ComputeLights(g);
   player& pl = g.Player;
   const bool tree = onTree(g);
-  const lighter lt(tree ? TreeRay : NormalRay, g);
+  lighter lt(tree ? TreeRay : NormalRay, g);
   const int radius = tree ? treeSightRadius : normalSightRadius;
   pl.FOV.SetRange(visionRange(pl.P, radius));
-  const std::span<const tessera::rl::LightNode> nodes = pl.FOV.VisionMap(lt, pl.P);
-  pl.FOV.SSCVisionMap(
-      pl.P, radius, [&g](Point p) { return blocksSSCLOS(g, p); }, false);
-  std::bitset<DungeonNCells> seen;
-  for (const tessera::rl::LightNode& n : nodes) {
-    if (!valid(n.P) || !pl.FOV.Visible(n.P)) continue;
-    if (n.Cost < sightLimit || (tree && n.Cost < treeSightLimit && Lighted(g, n.P) &&
-                                (kindAt(g, n.P) != WallCell || litWallInView(g, n.P)))) {
-      seen.set(static_cast<size_t>(idx(n.P)));
-    }
-  }
-  // The map is rebuilt in place: positions seen before and now keep their entries, so that a step
-  // of the player allocates only for the positions that came into view.
-  std::erase_if(pl.LOS, [&seen](const auto& entry) {
-    return !valid(entry.first) || !seen.test(static_cast<size_t>(idx(entry.first)));
-  });
-  for (const tessera::rl::LightNode& n : nodes) {
-    if (valid(n.P) && seen.test(static_cast<size_t>(idx(n.P)))) pl.LOS[n.P] = true;
+  lt.Read(pl.FOV.Rg());
+  sightMemo& memo = pl.sight;
+  // The workspace must still hold the last computation: a fresh one has no cost at the source.
+  const bool unchanged = !tree && memo.valid && memo.from == pl.P && memo.rg == pl.FOV.Rg() &&
+                         pl.FOV.Src() == pl.P && pl.FOV.At(pl.P).second &&
+                         sameCells(memo.cells, lt.Cells());
+  if (unchanged) {
+    pl.LOS.clear();
+    for (const Point p : memo.seen) pl.LOS[p] = true;
+  } else {
+    castSight(g, lt, radius, tree);
+    memo.valid = !tree;
+    memo.from = pl.P;
+    memo.rg = pl.FOV.Rg();
+    memo.cells = lt.Cells();
+    memo.seen.clear();
+    for (const auto& [p, in] : pl.LOS) memo.seen.insert(p);
   }
   for (const auto& [p, in] : pl.LOS) SeePosition(g, p);
   seeMonsters(g);

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "sundrelin/dungeon/cells.h"
+#include "sundrelin/perception/sight.h"
+#include "sundrelin/rules/pos.h"
 #include "tessera/grid.h"
 #include "tessera/rl/fov.h"
 
@@ -35,21 +37,35 @@ constexpr int MaxCostOf(raystyle rs) {
   }
 }
 
-// Foliage, holed walls, clouds, closed doors and squeezed diagonals make sight progressively
-// opaque; from a tree top foliage does not hinder.
-class lighter : public tessera::rl::Lighter {
- public:
-  lighter(raystyle rs, const game& g) : rs(rs), g(g) {}
-  int Cost(tessera::Point src, tessera::Point from, tessera::Point to) const override;
-  int MaxCost(tessera::Point src) const override;
-
-  raystyle rs;
-  const game& g;
-};
-
 struct diagonalOpacity {
   bool blocked = false;  // both side cells are opaque
   bool clear = false;    // a foliage squeeze without window
+};
+
+// What sight makes of the cell at p now.
+sightClass SightClass(const game& g, tessera::Point p);
+
+// Foliage, holed walls, clouds, closed doors and squeezed diagonals make sight progressively
+// opaque; from a tree top foliage does not hinder. A computation asks about every cell several
+// times, so Read takes in a range once; cells outside it are looked up in the game.
+class lighter final : public tessera::rl::Lighter {
+ public:
+  lighter(raystyle rs, const game& g) : rs(rs), g(g) {}
+  void Read(const tessera::Range& rg);
+  int Cost(tessera::Point src, tessera::Point from, tessera::Point to) const override;
+  int MaxCost(tessera::Point src) const override;
+  sightClass ClassAt(tessera::Point p) const {
+    const sightClass c = valid(p) ? classes[static_cast<size_t>(idx(p))] : sightClass::unread;
+    return c != sightClass::unread ? c : SightClass(g, p);
+  }
+  diagonalOpacity Diagonal(tessera::Point from, tessera::Point to) const;
+  const sightCells& Cells() const { return classes; }
+
+  raystyle rs;
+  const game& g;
+
+ private:
+  sightCells classes{};
 };
 
 // Whether the diagonal step from `from` to `to` squeezes between two opaque side cells.

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "gtest/gtest.h"
+#include "sundrelin/persist/settings.h"
+#include "sundrelin/rules/events.h"
 #include "sundrelin/rules/game.h"
 #include "sundrelin/testing/testgame.h"
 #include "sundrelin/testing/testlevel.h"
@@ -352,6 +354,89 @@ TEST(LOSTest, StopAuto) {
     EXPECT_EQ(g.AutoDir, (Point{}));
     EXPECT_EQ(g.AutoTarget, (Point{-1, -1}));
   }
+}
+
+std::vector<Point> sightOf(const game& g) {
+  std::vector<Point> ps;
+  for (const auto& [p, in] : g.Player.LOS) ps.push_back(p);
+  return ps;
+}
+
+// A sight computed again after a change is the one a game computing for the first time gets.
+TEST(LOSTest, ARecomputationSeesEveryChangeInView) {
+  const std::vector<std::string_view> level = {
+      ".........g",
+      "###+####..",
+      "....\"\"....",
+      "..@.......",
+  };
+  struct tc {
+    const char* name;
+    void (*change)(game&);
+  };
+  for (const tc& c : {
+           tc{"a fog cloud laid",
+              [](game& g) {
+                g.Clouds[{4, 3}] = CloudFog;
+              }},
+           tc{"foliage burnt",
+              [](game& g) {
+                g.Dungeon.SetCell({4, 2}, GroundCell);
+              }},
+           tc{"a guard stepping into the doorway",
+              [](game& g) {
+                monster& m = g.Monsters[0];
+                g.MonstersPosCache[static_cast<size_t>(idx(m.P))] = 0;
+                m.P = {3, 1};
+                g.MonstersPosCache[static_cast<size_t>(idx(m.P))] = 1;
+              }},
+           tc{"the player stepping",
+              [](game& g) {
+                g.Player.P = {3, 3};
+              }},
+           tc{"a fresh workspace",
+              [](game& g) {
+                g.Player.FOV = tessera::rl::NewFOV(visionRange(g.Player.P, VisionRadius));
+              }},
+           tc{"the sight map emptied", [](game& g) { g.Player.LOS.clear(); }},
+       }) {
+    SCOPED_TRACE(c.name);
+    game again = levelOf(level);
+    ComputeLOS(again);
+    c.change(again);
+    ComputeLOS(again);
+    game first = levelOf(level);
+    c.change(first);
+    ComputeLOS(first);
+    EXPECT_EQ(sightOf(again), sightOf(first));
+    EXPECT_TRUE(again.Player.FOV == first.Player.FOV);
+  }
+}
+
+// Fire and fog change the level out of view most of the time: at the end of every turn the sight
+// is the one cast anew.
+TEST(LOSTest, SightKeptOverTurnsIsTheSightCastAnew) {
+  ProcessRand().Seed(3);
+  game g = levelOf({
+      "..........\"\"\"\"\"\"\"\"\"\"\"\"\"\"\"\"\"\"\"\"\"\"\"\"\"\"\"\"\"\"",
+      "..........\"\"\"\"\"\"\"\"\"\"\"\"\"\"\"\"\"\"\"\"\"\"\"\"\"\"\"\"\"\"",
+      "..@.......\"\"\"\"\"\"\"\"\"\"\"\"\"\"\"\"\"\"\"\"\"\"\"\"\"\"\"\"\"\"",
+      "..........\"\"\"\"\"\"\"\"\"\"\"\"\"\"\"\"\"\"\"\"\"\"\"\"\"\"\"\"\"\"",
+  });
+  g.Player.HP = DefaultHealth;
+  ComputeLOS(g);
+  Burn(g, {30, 2});
+  Fog(g, {3, 0}, 2);
+  for (int turn = 0; turn < 40; ++turn) {
+    EndTurn(g);
+    const std::vector<Point> kept = sightOf(g);
+    const tessera::rl::FOV fov = g.Player.FOV;
+    g.Player.sight.valid = false;
+    ComputeLOS(g);
+    ASSERT_EQ(kept, sightOf(g)) << "turn " << turn;
+    ASSERT_TRUE(fov == g.Player.FOV) << "turn " << turn;
+  }
+  EXPECT_GT(g.Stats.Burns, 20);
 }
 
 TEST(LOSTest, RayRunsBackFromTheTarget) {

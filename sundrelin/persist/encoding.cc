@@ -187,9 +187,19 @@ void read(const json& j, std::map<K, V>& out) {
   readPairs<K, V>(j, out);
 }
 
+// A key of a position map or set, which holds positions on the level only.
+struct levelPoint {
+  Point p;
+  operator Point() const { return p; }
+};
+void read(const json& j, levelPoint& out) {
+  read(j, out.p);
+  if (!valid(out.p)) invalid(j, "position off the level");
+}
+
 template <class V>
 void read(const json& j, PointMap<V>& out) {
-  readPairs<Point, V>(j, out);
+  readPairs<levelPoint, V>(j, out);
 }
 
 void read(const json& j, std::map<std::string, int32_t>& out) {
@@ -212,7 +222,7 @@ void readKeys(const json& j, Set& out) {
   out = std::move(s);
 }
 
-void read(const json& j, PointSet& out) { readKeys<Point>(j, out); }
+void read(const json& j, PointSet& out) { readKeys<levelPoint>(j, out); }
 void read(const json& j, std::set<int32_t>& out) { readKeys<int32_t>(j, out); }
 
 template <class V>

@@ -326,6 +326,14 @@ TEST(GameEncodingTest, RejectsBadDataAndKeepsTheTarget) {
          j["Player"]["P"] = {{"X", -1}, {"Y", 3}};
        }},
       {"cloud 3", [](json& j) { j["Clouds"][0][1] = 3; }},
+      {"cloud off the level",
+       [](json& j) {
+         j["Clouds"][0][0] = {{"X", 80}, {"Y", 0}};
+       }},
+      {"notable position off the level",
+       [](json& j) {
+         j["Stats"]["AtNotablePos"] = json::array({{{"X", 0}, {"Y", -1}}});
+       }},
       {"cell kind 26", [](json& j) { j["TerrainKnowledge"][0][1] = 26; }},
       {"cell beyond the explored bit", [](json& j) { j["MagicalBarriers"][0][1] = 256; }},
       {"map entry without a value",

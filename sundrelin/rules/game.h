@@ -17,6 +17,7 @@
 #include "sundrelin/magic/magaras.h"
 #include "sundrelin/magic/objects.h"
 #include "sundrelin/monsters/monster.h"
+#include "sundrelin/perception/sight.h"
 #include "sundrelin/persist/stats.h"
 #include "sundrelin/rules/events.h"
 #include "sundrelin/rules/pos.h"
@@ -62,6 +63,7 @@ struct player {
   tessera::Point Target;
   PointMap<bool> LOS;
   tessera::rl::FOV FOV;
+  sightMemo sight;
   sundrelin::inventory Inventory;
 
   int32_t HPMax() const {
