@@ -280,22 +280,19 @@ struct monster {
 
 struct game;
 
-// What monsters do in answer to the game's rules. Monster behaviour is not written yet: until it
-// is, each of these leaves the game unchanged.
-
-// The monster's turn; it queues its next turn while it lives.
-inline void HandleTurn(game&, monster&) {}
+// The monster's turn; it queues its next turn one turn later while it lives.
+void HandleTurn(game& g, monster& m);
 // Recomputes the monster's path from its position to its target.
-inline void ComputePath(game&, monster&) {}
+void ComputePath(game& g, monster& m);
 // The monster becomes confused; true when it took effect.
-inline bool EnterConfusion(game&, monster&) { return false; }
+bool EnterConfusion(game& g, monster& m);
 // Gives the monster status s for n turns, unless it is running already; true when it took effect.
-inline bool PutStatus(game&, monster&, monsterStatus, int32_t) { return false; }
+bool PutStatus(game& g, monster& m, monsterStatus s, int32_t n);
 // The monster heard a noise at p: it notices the player or sets off toward p.
-inline void HearNoise(game&, monster&, tessera::Point) {}
+void HearNoise(game& g, monster& m, tessera::Point p);
 // Every living monster that the player sees becomes aware of the player.
-inline void MakeMonstersAware(game&) {}
+void MakeMonstersAware(game& g);
 // Rebuilds the cells that awake monsters see and the player's hidden and light statuses.
-inline void ComputeMonsterLOS(game&) {}
+void ComputeMonsterLOS(game& g);
 
 }  // namespace sundrelin
