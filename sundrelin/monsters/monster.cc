@@ -9,6 +9,21 @@ void HandleTurn(game& g, monster& m) {
   if (!m.Dead) PushEventD(g, monsterTurnEvent{m.Index}, 1);
 }
 
+bool CanPass(const game& g, const monster& m, tessera::Point p) {
+  if (!valid(p)) return false;
+  const cell c = g.Dungeon.Cell(p);
+  if (IsPassable(c)) return true;
+  switch (terrain(c)) {
+    case DoorCell:
+      return CanOpenDoors(m.Kind);
+    case HoledWallCell:
+      return Size(m.Kind) == MonsSmall;
+    default:
+      return (IsLevitatePassable(c) && CanFly(m.Kind)) ||
+             (IsSwimPassable(c) && (CanSwim(m.Kind) || CanFly(m.Kind)));
+  }
+}
+
 void ComputePath(game&, monster&) {}
 
 bool EnterConfusion(game&, monster&) { return false; }

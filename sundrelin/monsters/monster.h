@@ -280,6 +280,9 @@ struct monster {
 
 struct game;
 
+// Whether the monster can step onto p: walkable terrain, or a door, chasm, water or holed wall
+// that its kind can pass.
+bool CanPass(const game& g, const monster& m, tessera::Point p);
 // The monster's turn; it queues its next turn one turn later while it lives.
 void HandleTurn(game& g, monster& m);
 // Recomputes the monster's path from its position to its target.
