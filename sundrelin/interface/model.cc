@@ -12,6 +12,7 @@
 #include "sundrelin/magic/objects.h"
 #include "sundrelin/monsters/monster.h"
 #include "sundrelin/perception/los.h"
+#include "sundrelin/perception/noise.h"
 #include "sundrelin/persist/io.h"
 #include "sundrelin/rules/events.h"
 #include "sundrelin/rules/pos.h"
@@ -124,9 +125,7 @@ Effect model::init() {
     PrintStyled(g, "Warning: could not load old saved game… starting new game.", logError);
     tessera::LogLine("Error: " + loaded.Err.Text());
   }
-  ComputeLOS(g);
-  ComputeMonsterLOS(g);
-  updateStatusInfo();
+  updateMapInfo();
   targ = targeting{};
   g.Highlight.reset();
   g.MonsterTargLOS.reset();
@@ -529,9 +528,7 @@ Effect model::EndTurn() {
   Effect next;
   automatic = AutoPlayer(g);
   if (automatic) next = postAfter(autoStepDelay, msgAutoStep{g.Turn});
-  ComputeLOS(g);
-  ComputeMonsterLOS(g);
-  updateStatusInfo();
+  updateMapInfo();
   if (g.Player.HP < 1) {
     death();
     return nullptr;
@@ -607,6 +604,15 @@ void model::PushAnimation(std::span<const Point>) {}
 void model::TeleportAnimation(Point, Point, bool) {}
 
 void model::FoundFakeStairsAnimation() {}
+
+void model::UpdateMapInfo() { updateMapInfo(); }
+
+void model::updateMapInfo() {
+  ComputeNoise(g);
+  ComputeLOS(g);
+  ComputeMonsterLOS(g);
+  updateStatusInfo();
+}
 
 // The story sequences of the special levels come with their own rules; elsewhere a story step
 // only gives the interface back.

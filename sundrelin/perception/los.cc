@@ -162,6 +162,7 @@ bool litWallInView(const game& g, Point p) {
 void seeMonsters(game& g) {
   for (monster& m : g.Monsters) {
     if (m.Dead || !Sees(g.Player, m.P)) continue;
+    ComputeLOS(g, m);
     if (const auto it = g.LastMonsterKnownAt.find(m.P); it != g.LastMonsterKnownAt.end()) {
       const auto other = static_cast<size_t>(it->second);
       if (it->second != m.Index && other < g.Monsters.size() && !g.Monsters[other].Dead) {

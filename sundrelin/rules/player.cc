@@ -7,6 +7,7 @@
 #include "fmt/format.h"
 #include "sundrelin/interface/log.h"
 #include "sundrelin/perception/los.h"
+#include "sundrelin/perception/noise.h"
 #include "sundrelin/perception/path.h"
 #include "sundrelin/persist/settings.h"
 #include "sundrelin/rules/events.h"
