@@ -229,10 +229,8 @@ void dgen::Populate(game& g) {
   }
   PutBarrels(g);
   AddSpecial(g);
-  // The monster plan starts from an empty level.
-  g.Monsters.clear();
-  g.Bands.clear();
-  g.MonstersPosCache.assign(DungeonNCells, 0);
+  ConnectedComponents();
+  GenMonsters(g);
   PutCavernCells();
   if (rand.IntN(2) == 0) GenQueenRock();
 }

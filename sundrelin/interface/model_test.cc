@@ -433,8 +433,12 @@ TEST_F(ModelTest, StartUpResumesTheSavedGame) {
   model fresh(tessera::NewGrid(80, 24));
   fresh.init();
   EXPECT_EQ(fresh.g.Depth, 1);
-  EXPECT_EQ(fresh.g.Log.back().Text, "Warning: could not load old saved game… starting new game.");
-  EXPECT_EQ(fresh.g.Log.back().Style, logError);
+  // What the player hears of the new level's monsters may follow the warning.
+  const auto warning = std::find_if(fresh.g.Log.begin(), fresh.g.Log.end(), [](const logEntry& e) {
+    return e.Text == "Warning: could not load old saved game… starting new game.";
+  });
+  ASSERT_NE(warning, fresh.g.Log.end());
+  EXPECT_EQ(warning->Style, logError);
 }
 
 TEST_F(ModelTest, StartUpTakesTheConfiguredKeys) {
