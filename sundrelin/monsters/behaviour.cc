@@ -51,7 +51,10 @@ bool adjacent(Point a, Point b) { return DistanceManhattan(a, b) == 1; }
 void handleBlocked(game& g, monster& m, monster& n) {
   const Point next = n.P;
   const bool intoEachOther = n.Path.size() > 1 && n.Path[1] == m.P;
-  if ((intoEachOther || rnd().IntN(2) + 5 < m.Waiting) && n.Statuses[MonsLignified] == 0) {
+  // Each must be able to stand where the other stood: a swimmer never hands its water over, and
+  // an earth dragon does not take over a doorway that it would have to dig.
+  if ((intoEachOther || rnd().IntN(2) + 5 < m.Waiting) && n.Statuses[MonsLignified] == 0 &&
+      CanPass(g, n, m.P) && CanPass(g, m, next)) {
     MoveTo(g, m, next);
     dropFirst(m);
     dropFirst(n);
