@@ -11,11 +11,13 @@
 #include "sundrelin/rules/events.h"
 #include "sundrelin/rules/game.h"
 #include "sundrelin/testing/testgame.h"
+#include "tessera/paths/distance.h"
 
 namespace sundrelin {
 namespace {
 
 using tessera::Point;
+using tessera::paths::DistanceManhattan;
 using testing::Contains;
 
 std::vector<std::string> texts(const game& g) {
@@ -290,6 +292,65 @@ TEST(BehaviourTest, AGroupGathersAroundTheOneThatWoke) {
   g.Monsters[1].State = Resting;
   GatherBand(g, g.Monsters[0]);
   EXPECT_EQ(g.Monsters[1].State, Resting) << "a single band has nobody to gather";
+}
+
+TEST(BehaviourTest, AnEarthDragonDigsItsWayWithANoise) {
+  ProcessRand().Seed(8);
+  game g = arena({"@...g#...", "........."});
+  monster& m = g.Monsters[0];
+  m.Kind = MonsEarthDragon;
+  m.State = Wandering;
+  m.Target = {7, 0};
+  m.Path = {{4, 0}, {5, 0}, {6, 0}, {7, 0}};
+  HandleMove(g, m);
+  EXPECT_EQ(terrain(g.Dungeon.Cell({5, 0})), RubbleCell);
+  EXPECT_EQ(m.P, (Point{5, 0}));
+  EXPECT_EQ(g.Stats.Digs, 1);
+  ASSERT_FALSE(g.Log.empty());
+  EXPECT_THAT(g.Log.front().Text, testing::EndsWith(" You hear an earth-splitting noise."));
+}
+
+TEST(BehaviourTest, AHunterThatReachesThePlayerDoesNothingYet) {
+  ProcessRand().Seed(9);
+  game g = arena({"@.....g", "......."});
+  monster& m = g.Monsters[0];
+  m.State = Wandering;
+  m.Dir = {-1, 0};
+  ComputeLOS(g);
+  for (int t = 0; t < 12; ++t) {
+    monsterTurn(g, 0);
+    ComputeLOS(g);
+  }
+  EXPECT_EQ(m.State, Hunting);
+  EXPECT_EQ(DistanceManhattan(m.P, g.Player.P), 1);
+  EXPECT_EQ(g.Player.HP, DefaultHealth);
+  EXPECT_EQ(texts(g), std::vector<std::string>{"The guard notices you."});
+}
+
+TEST(BehaviourTest, TeleportedAwayFarAndWandering) {
+  ProcessRand().Seed(10);
+  game g = arena({"@g......................", "........................"});
+  monster& m = g.Monsters[0];
+  m.State = Resting;
+  const Point from = m.P;
+  TeleportAway(g, m);
+  EXPECT_GE(DistanceManhattan(m.P, from), 15);
+  EXPECT_EQ(m.State, Wandering);
+  EXPECT_EQ(m.Target, from);
+  EXPECT_THAT(texts(g), Contains("The guard teleports away."));
+  EXPECT_EQ(MonsterAt(g, m.P), &m);
+  EXPECT_EQ(MonsterAt(g, from), nullptr);
+}
+
+TEST(BehaviourTest, AnUnreachableTargetIsApproachedByANeighbour) {
+  game g = arena({"@.g..&.."});
+  monster& m = g.Monsters[0];
+  m.State = Wandering;
+  m.Target = {5, 0};  // a barrel: no creature walks into it
+  ComputePath(g, m);
+  ASSERT_FALSE(m.Path.empty());
+  EXPECT_EQ(m.Target, (Point{4, 0}));
+  EXPECT_EQ(m.Path.back(), m.Target);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // small enumerations that go with monsters, the monster record and the description of a band.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -231,6 +232,21 @@ inline std::string Traits(monsterKind k) {
   }
   return s;
 }
+
+// A list of kinds that sorts by dangerousness, least dangerous first (killed monsters in reports).
+struct monsSlice {
+  std::vector<monsterKind> Kinds;
+
+  size_t Len() const { return Kinds.size(); }
+  bool Less(size_t i, size_t j) const { return Dangerousness(Kinds[i]) < Dangerousness(Kinds[j]); }
+  void Swap(size_t i, size_t j) { std::swap(Kinds[i], Kinds[j]); }
+  // The standard sort over Less; kinds of equal dangerousness keep their order.
+  void Sort() {
+    std::stable_sort(Kinds.begin(), Kinds.end(), [](monsterKind a, monsterKind b) {
+      return Dangerousness(a) < Dangerousness(b);
+    });
+  }
+};
 
 // A row of the band table.
 using monsterBand = int32_t;

@@ -58,6 +58,14 @@ TEST(MonsterKindTest, Traits) {
   EXPECT_EQ(Definite(MonsDog, true), "The dog");
 }
 
+TEST(MonsterKindTest, MonsSliceSortsByDangerousness) {
+  monsSlice s{{MonsCrazyImp, MonsKerejat, MonsHarmonicCelmist, MonsOricCelmist, MonsGuard}};
+  EXPECT_TRUE(s.Less(1, 0));
+  s.Sort();
+  EXPECT_EQ(s.Kinds, (std::vector<monsterKind>{MonsKerejat, MonsGuard, MonsHarmonicCelmist,
+                                               MonsOricCelmist, MonsCrazyImp}));
+}
+
 // The ranks of the queued turns of monster i, read from a copy of the queue.
 std::vector<int> turnsOf(const game& g, int32_t i) {
   tessera::rl::EventQueue<event> q = g.Events;
