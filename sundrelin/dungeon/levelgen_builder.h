@@ -18,6 +18,7 @@
 #include "sundrelin/magic/objects.h"
 #include "sundrelin/rules/game.h"
 #include "sundrelin/rules/pos.h"
+#include "sundrelin/rules/utils.h"
 #include "tessera/grid.h"
 #include "tessera/paths/neighbors.h"
 #include "tessera/paths/pathrange.h"
@@ -180,6 +181,19 @@ struct dgen {
   tessera::Point specialPlace(game& g, bool free, const char* unavailable);
   // An outside cell, then more targets in its connected component when they can be found.
   void exploreTargets(game& g, std::vector<tessera::Point>& path, int more);
+  // Up to tries positions x ← draw 80, y ← draw 21 of the level generator, skipping those where a
+  // living monster stands: the first that accepts(p, kind, try number from 1) takes; (-1, -1)
+  // when none does.
+  template <class Accept>
+  tessera::Point randomCell(const game& g, int tries, Accept&& accepts) {
+    for (int t = 1; t <= tries; ++t) {
+      const int32_t x = rand.IntN(DungeonWidth);
+      const int32_t y = rand.IntN(DungeonHeight);
+      const tessera::Point p{x, y};
+      if (livingMonsterAt(g, p) == nullptr && accepts(p, terrain(d.Cell(p)), t)) return p;
+    }
+    return {-1, -1};
+  }
   tessera::Point OutsideCell(const game& g);
   tessera::Point InsideCell(const game& g);
   tessera::Point FoliageMonsterCell(const game& g);

@@ -128,54 +128,34 @@ Point FreeCellForBandMonster(game& g, Point p) {
 }
 
 Point dgen::OutsideCell(const game& g) {
-  for (int i = 0; i < 1500; ++i) {
-    const int32_t x = rand.IntN(DungeonWidth);
-    const int32_t y = rand.IntN(DungeonHeight);
-    const Point p{x, y};
-    if (liveAt(g, p)) continue;
-    const cell c = terrain(d.Cell(p));
-    if ((c == GroundCell || c == FoliageCell) && !roomCells.Has(p)) return p;
-  }
-  throw levelGenError("OutsideCell");
+  const Point p = randomCell(g, 1500, [this](Point q, cell c, int) {
+    return (c == GroundCell || c == FoliageCell) && !roomCells.Has(q);
+  });
+  if (!valid(p)) throw levelGenError("OutsideCell");
+  return p;
 }
 
 Point dgen::InsideCell(const game& g) {
-  for (int i = 0; i < 1500; ++i) {
-    const int32_t x = rand.IntN(DungeonWidth);
-    const int32_t y = rand.IntN(DungeonHeight);
-    const Point p{x, y};
-    if (liveAt(g, p)) continue;
-    const cell c = terrain(d.Cell(p));
-    if ((c == GroundCell || c == FoliageCell) && roomCells.Has(p) && awayFromPlayer(g, p, 12)) {
-      return p;
-    }
-  }
-  throw levelGenError("InsideCell");
+  const Point p = randomCell(g, 1500, [this, &g](Point q, cell c, int) {
+    return (c == GroundCell || c == FoliageCell) && roomCells.Has(q) && awayFromPlayer(g, q, 12);
+  });
+  if (!valid(p)) throw levelGenError("InsideCell");
+  return p;
 }
 
 Point dgen::FoliageMonsterCell(const game& g) {
-  for (int i = 0; i < 1500; ++i) {
-    const int32_t x = rand.IntN(DungeonWidth);
-    const int32_t y = rand.IntN(DungeonHeight);
-    const Point p{x, y};
-    if (liveAt(g, p)) continue;
-    if (terrain(d.Cell(p)) == FoliageCell && awayFromPlayer(g, p, 12)) return p;
-  }
-  return OutsideCell(g);
+  const Point p = randomCell(
+      g, 1500, [&g](Point q, cell c, int) { return c == FoliageCell && awayFromPlayer(g, q, 12); });
+  return valid(p) ? p : OutsideCell(g);
 }
 
 Point dgen::SatowalgaCell(game& g) {
-  for (int t = 1; t <= 2000; ++t) {
-    const int32_t x = rand.IntN(DungeonWidth);
-    const int32_t y = rand.IntN(DungeonHeight);
-    const Point p{x, y};
-    if (liveAt(g, p)) continue;
-    const cell c = terrain(d.Cell(p));
-    if (!IsGround(c) || (c == GroundCell && t < 400)) continue;
-    if (roomCells.Has(p) || HasTooManyWallNeighbors(p)) continue;
-    return p;
-  }
-  return FreeCellForMonster(g);
+  // Cave ground is preferred; paved ground is taken only late.
+  const Point p = randomCell(g, 2000, [this](Point q, cell c, int t) {
+    return IsGround(c) && (c != GroundCell || t >= 400) && !roomCells.Has(q) &&
+           !HasTooManyWallNeighbors(q);
+  });
+  return valid(p) ? p : FreeCellForMonster(g);
 }
 
 room& dgen::randomOrdinaryRoom() {

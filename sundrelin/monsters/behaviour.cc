@@ -82,21 +82,6 @@ void handleBlocked(game& g, monster& m, monster& n) {
   ++m.Waiting;
 }
 
-bool dragonDigs(cell c) {
-  switch (terrain(c)) {
-    case WallCell:
-    case DoorCell:
-    case BarrelCell:
-    case TableCell:
-    case TreeCell:
-    case HoledWallCell:
-    case WindowCell:
-      return true;
-    default:
-      return false;
-  }
-}
-
 void dragonDig(game& g, monster& m, Point next) {
   const cell old = terrain(g.Dungeon.Cell(next));
   g.Dungeon.SetCell(next, RubbleCell);
@@ -406,7 +391,7 @@ void HandleMove(game& g, monster& m) {
     handleBlocked(g, m, *n);
     return;
   }
-  if (m.Kind == MonsEarthDragon && dragonDigs(g.Dungeon.Cell(next))) {
+  if (m.Kind == MonsEarthDragon && IsDestructible(g.Dungeon.Cell(next))) {
     dragonDig(g, m, next);
     return;
   }

@@ -20,12 +20,6 @@ using tessera::Point;
 using tessera::paths::DistanceManhattan;
 using testing::Contains;
 
-std::vector<std::string> texts(const game& g) {
-  std::vector<std::string> out;
-  for (const logEntry& e : g.Log) out.push_back(e.Text);
-  return out;
-}
-
 // A level of the shared test glyphs whose guards ('g') and kerejats ('b') each form a band of
 // their own with the given behaviour around where they stand, facing east; the player sees what
 // it sees and the log starts empty.
@@ -124,7 +118,7 @@ TEST(BehaviourTest, AGuardOnAnExtinguishedCampfireRelightsIt) {
   EXPECT_EQ(m.P, before);
   EXPECT_EQ(terrain(g.Dungeon.Cell(m.P)), CampfireCell);
   EXPECT_TRUE(g.Objects.Lights[m.P]);
-  EXPECT_THAT(texts(g), Contains("The guard makes a new fire."));
+  EXPECT_THAT(logTexts(g), Contains("The guard makes a new fire."));
 }
 
 TEST(BehaviourTest, TerrainDeathsAreCountedOnlyInSight) {
@@ -137,8 +131,8 @@ TEST(BehaviourTest, TerrainDeathsAreCountedOnlyInSight) {
     MoveTo(g, m, {3, 0});
     EXPECT_TRUE(m.Dead);
     EXPECT_EQ(g.Stats.Killed, inSight ? 1 : 0);
-    EXPECT_EQ(texts(g), inSight ? std::vector<std::string>{"The guard falls into the abyss."}
-                                : std::vector<std::string>{});
+    EXPECT_EQ(logTexts(g), inSight ? std::vector<std::string>{"The guard falls into the abyss."}
+                                   : std::vector<std::string>{});
   }
 }
 
@@ -155,7 +149,7 @@ TEST(BehaviourTest, TheCrazyImpsSongWakesTheLevelAndTiresTheImp) {
     ProcessRand().Seed(seed);
     monsterTurn(g, 0);
   }
-  EXPECT_THAT(texts(g), Contains("Crazy Imp: \u201c\u266b larilon, larila \u266b \u266a\u201d"));
+  EXPECT_THAT(logTexts(g), Contains("Crazy Imp: \u201c\u266b larilon, larila \u266b \u266a\u201d"));
   EXPECT_GE(imp.Statuses[MonsExhausted], 10);
   EXPECT_LE(imp.Statuses[MonsExhausted], 14);
   EXPECT_EQ(sleeper.State, Wandering);
@@ -206,7 +200,7 @@ TEST(BehaviourTest, NoticingThePlayer) {
     MakeAware(g, m);
     EXPECT_EQ(m.State, Hunting);
     EXPECT_EQ(m.Target, g.Player.P);
-    EXPECT_EQ(texts(g), c.want) << String(c.state) << " " << String(c.kind);
+    EXPECT_EQ(logTexts(g), c.want) << String(c.state) << " " << String(c.kind);
     EXPECT_EQ(g.Stats.NSpotted, c.state == Hunting ? 0 : 1);
   }
 }
@@ -218,7 +212,7 @@ TEST(BehaviourTest, APeacefulSleeperWakesOnlyWhenTheNeighbourIsThePlayer) {
   MakeMonstersAware(g);
   EXPECT_EQ(g.Monsters[0].State, Wandering);
   EXPECT_EQ(g.Monsters[1].State, Resting);
-  EXPECT_EQ(texts(g), std::vector<std::string>{"The kerejat awakens."});
+  EXPECT_EQ(logTexts(g), std::vector<std::string>{"The kerejat awakens."});
 }
 
 TEST(BehaviourTest, ALostHuntEndsInWatching) {
@@ -324,7 +318,7 @@ TEST(BehaviourTest, AHunterThatReachesThePlayerDoesNothingYet) {
   EXPECT_EQ(m.State, Hunting);
   EXPECT_EQ(DistanceManhattan(m.P, g.Player.P), 1);
   EXPECT_EQ(g.Player.HP, DefaultHealth);
-  EXPECT_EQ(texts(g), std::vector<std::string>{"The guard notices you."});
+  EXPECT_EQ(logTexts(g), std::vector<std::string>{"The guard notices you."});
 }
 
 TEST(BehaviourTest, TeleportedAwayFarAndWandering) {
@@ -337,7 +331,7 @@ TEST(BehaviourTest, TeleportedAwayFarAndWandering) {
   EXPECT_GE(DistanceManhattan(m.P, from), 15);
   EXPECT_EQ(m.State, Wandering);
   EXPECT_EQ(m.Target, from);
-  EXPECT_THAT(texts(g), Contains("The guard teleports away."));
+  EXPECT_THAT(logTexts(g), Contains("The guard teleports away."));
   EXPECT_EQ(MonsterAt(g, m.P), &m);
   EXPECT_EQ(MonsterAt(g, from), nullptr);
 }

@@ -232,20 +232,7 @@ monster* MonsterInLOS(game& g) {
   return nullptr;
 }
 
-Point randomNeighbor(Point p) {
-  switch (ProcessRand().IntN(6)) {
-    case 0:
-    case 1:
-      return p.Shift(1, 0);
-    case 2:
-    case 3:
-      return p.Shift(-1, 0);
-    case 4:
-      return p.Shift(0, 1);
-    default:
-      return p.Shift(0, -1);
-  }
-}
+Point randomNeighbor(Point p) { return stepOfDraw(p, ProcessRand().IntN(6)); }
 
 void HandleKill(game& g, monster& m) {
   ++g.Stats.Killed;

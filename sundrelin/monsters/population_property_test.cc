@@ -29,12 +29,7 @@ namespace {
 
 using tessera::Point;
 
-int levelsPerCase() {
-  if (const char* n = std::getenv("SUNDRELIN_LONG_MONSTERS"); n != nullptr && std::atoi(n) > 0) {
-    return std::atoi(n);
-  }
-  return 2;
-}
+int levelsPerCase() { return casesFromEnv("SUNDRELIN_LONG_MONSTERS", 2); }
 
 constexpr int turns = 500;
 
@@ -177,10 +172,7 @@ TEST_P(MonsterPropertyTest, MonstersKeepTheRulesWhileThePlayerWaits) {
 INSTANTIATE_TEST_SUITE_P(AllDepthsAndLayouts, MonsterPropertyTest,
                          testing::Combine(testing::Range(1, MaxDepth + 1),
                                           testing::Range(0, MapLayoutCount)),
-                         [](const testing::TestParamInfo<std::tuple<int32_t, int32_t>>& info) {
-                           return fmt::format("Depth{}Layout{}", std::get<0>(info.param),
-                                              std::get<1>(info.param));
-                         });
+                         DepthLayoutName);
 
 }  // namespace
 }  // namespace sundrelin

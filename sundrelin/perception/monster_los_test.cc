@@ -15,12 +15,6 @@ namespace {
 
 using tessera::Point;
 
-std::vector<std::string> texts(const game& g) {
-  std::vector<std::string> out;
-  for (const logEntry& e : g.Log) out.push_back(e.Text);
-  return out;
-}
-
 // A wandering guard facing east, with its sight computed.
 game watched(const std::vector<std::string_view>& rows) {
   game g = levelOf(rows);
@@ -205,7 +199,7 @@ TEST(NoiseTest, ThePlayerHearsMonstersOutOfSight) {
       EXPECT_TRUE(g.Log.empty()) << String(c.kind);
       EXPECT_TRUE(g.Noise.empty()) << String(c.kind);
     } else {
-      EXPECT_EQ(texts(g), std::vector<std::string>{c.line}) << String(c.kind);
+      EXPECT_EQ(logTexts(g), std::vector<std::string>{c.line}) << String(c.kind);
       EXPECT_TRUE(g.Noise.contains({3, 0}));
     }
   }

@@ -18,12 +18,6 @@ using tessera::Point;
 using tessera::paths::DistanceManhattan;
 using testing::Contains;
 
-std::vector<std::string> texts(const game& g) {
-  std::vector<std::string> out;
-  for (const logEntry& e : g.Log) out.push_back(e.Text);
-  return out;
-}
-
 game jumpLevel(const std::vector<std::string_view>& rows) {
   game g = levelOf(rows);
   g.Player.HP = DefaultHealth;
@@ -45,7 +39,7 @@ TEST(JumpTest, OverALineOfMonstersBehindTheLast) {
   EXPECT_EQ(g.Player.P, (Point{3, 0}));
   EXPECT_EQ(g.Stats.Jumps, 1);
   EXPECT_GT(g.Player.Statuses[StatusExhaustion], 0);
-  EXPECT_THAT(texts(g), Contains("You jump over the guard"));
+  EXPECT_THAT(logTexts(g), Contains("You jump over the guard"));
   EXPECT_EQ(g.Monsters[0].P, (Point{1, 0}));
 
   const bumpResult tired = PlayerBump(g, {2, 0});
@@ -100,7 +94,7 @@ TEST(JumpTest, ASwapOntoAChasmKillsTheCreatureThatCannotFly) {
   PlacePlayerAt(g, {1, 0});
   EXPECT_TRUE(g.Monsters[0].Dead);
   EXPECT_EQ(g.Stats.Killed, 1);
-  EXPECT_THAT(texts(g), Contains("The guard falls into the abyss."));
+  EXPECT_THAT(logTexts(g), Contains("The guard falls into the abyss."));
 }
 
 }  // namespace
