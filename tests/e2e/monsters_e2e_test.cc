@@ -35,7 +35,8 @@ std::vector<std::string> lines(const std::string& screen) {
 }
 
 int32_t runeAt(const std::string& screen, Point p) {
-  std::string_view rest = lines(screen)[static_cast<size_t>(p.Y)];
+  const std::string line = lines(screen)[static_cast<size_t>(p.Y)];
+  std::string_view rest = line;
   for (int32_t x = 0; !rest.empty(); ++x) {
     const tessera::DecodedRune r = tessera::DecodeUTF8(rest);
     if (x == p.X) return r.Rune;
