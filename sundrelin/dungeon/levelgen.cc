@@ -6,6 +6,7 @@
 #include "sundrelin/dungeon/levelgen_builder.h"
 #include "sundrelin/persist/settings.h"
 #include "sundrelin/rules/game.h"
+#include "sundrelin/rules/utils.h"
 #include "tessera/error.h"
 #include "tessera/log.h"
 #include "tessera/rl/mapgen.h"
@@ -25,20 +26,7 @@ bool inSet(const depthSet& m, int32_t depth) {
 class caveWalker : public tessera::rl::RandomWalker {
  public:
   explicit caveWalker(tessera::Rand& rd) : rd(rd) {}
-  Point Neighbor(Point p) override {
-    switch (rd.IntN(6)) {
-      case 0:
-      case 1:
-        return p.Shift(1, 0);
-      case 2:
-      case 3:
-        return p.Shift(-1, 0);
-      case 4:
-        return p.Shift(0, 1);
-      default:
-        return p.Shift(0, -1);
-    }
-  }
+  Point Neighbor(Point p) override { return stepOfDraw(p, rd.IntN(6)); }
 
  private:
   tessera::Rand& rd;
@@ -229,10 +217,8 @@ void dgen::Populate(game& g) {
   }
   PutBarrels(g);
   AddSpecial(g);
-  // The monster plan starts from an empty level.
-  g.Monsters.clear();
-  g.Bands.clear();
-  g.MonstersPosCache.assign(DungeonNCells, 0);
+  ConnectedComponents();
+  GenMonsters(g);
   PutCavernCells();
   if (rand.IntN(2) == 0) GenQueenRock();
 }
@@ -278,22 +264,7 @@ const std::vector<Point>& dgen::DigBlock() {
     if (count > 10000) throw levelGenError("DigBlock");
     block.push_back(pos);
     if (d.HasFreeNeighbor(neighbors, pos)) return block;
-    switch (processRand.IntN(6)) {
-      case 0:
-      case 1:
-        pos = pos.Shift(1, 0);
-        break;
-      case 2:
-      case 3:
-        pos = pos.Shift(-1, 0);
-        break;
-      case 4:
-        pos = pos.Shift(0, 1);
-        break;
-      default:
-        pos = pos.Shift(0, -1);
-        break;
-    }
+    pos = stepOfDraw(pos, processRand.IntN(6));
     if (!valid(pos)) {
       pos = RandomWallCell();
       block.clear();

@@ -18,6 +18,7 @@
 #include "sundrelin/magic/objects.h"
 #include "sundrelin/rules/game.h"
 #include "sundrelin/rules/pos.h"
+#include "sundrelin/rules/utils.h"
 #include "tessera/grid.h"
 #include "tessera/paths/neighbors.h"
 #include "tessera/paths/pathrange.h"
@@ -31,6 +32,12 @@ class levelGenError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
+
+// A random walkable cell without a monster, at least 8 steps from the player, by process-wide
+// draws.
+tessera::Point FreeCellForMonster(game& g);
+// A random walk from p to a cell like FreeCellForMonster's, else one of those.
+tessera::Point FreeCellForBandMonster(game& g, tessera::Point p);
 
 // A set of level positions; positions off the level are never members.
 class levelMask {
@@ -152,6 +159,45 @@ struct dgen {
   // nor a story position. Rooms that hold the stairs are passed over without draws when
   // skipStairRooms is set. Null when no place is left.
   place* farStairsPlace(const game& g, bool skipStairRooms);
+
+  // Monsters.
+  // The connected components of the walkable cells into PR, for the bands' areas.
+  void ConnectedComponents();
+  // The monster plan of the depth, from an empty monster list.
+  void GenMonsters(game& g);
+  void specialBands(game& g);
+  void depthBands(game& g);
+  // n bands, each a process-wide pick from list.
+  void putBands(game& g, std::span<const monsterBand> list, int n);
+  void putBands(game& g, monsterBand row, int n);
+  // One band of the row with its post, patrol or area, and its monsters.
+  void PutMonsterBand(game& g, monsterBand row);
+  // A room picked by a process-wide draw among all but the start room.
+  room& randomOrdinaryRoom();
+  tessera::Point guardPost(game& g);
+  // A patrol waypoint in an ordinary room; free also asks that no monster stands there.
+  tessera::Point patrolWaypoint(game& g, bool free);
+  // A post of room 0, else a cell inside a room with unavailable logged.
+  tessera::Point specialPlace(game& g, bool free, const char* unavailable);
+  // An outside cell, then more targets in its connected component when they can be found.
+  void exploreTargets(game& g, std::vector<tessera::Point>& path, int more);
+  // Up to tries positions x ← draw 80, y ← draw 21 of the level generator, skipping those where a
+  // living monster stands: the first that accepts(p, kind, try number from 1) takes; (-1, -1)
+  // when none does.
+  template <class Accept>
+  tessera::Point randomCell(const game& g, int tries, Accept&& accepts) {
+    for (int t = 1; t <= tries; ++t) {
+      const int32_t x = rand.IntN(DungeonWidth);
+      const int32_t y = rand.IntN(DungeonHeight);
+      const tessera::Point p{x, y};
+      if (livingMonsterAt(g, p) == nullptr && accepts(p, terrain(d.Cell(p)), t)) return p;
+    }
+    return {-1, -1};
+  }
+  tessera::Point OutsideCell(const game& g);
+  tessera::Point InsideCell(const game& g);
+  tessera::Point FoliageMonsterCell(const game& g);
+  tessera::Point SatowalgaCell(game& g);
 
   // Position finders: random positions by the level generator, up to a try limit.
   tessera::Point OutsideGroundCell(const game& g);

@@ -14,6 +14,7 @@
 #include "fmt/format.h"
 #include "sundrelin/dungeon/levelgen.h"
 #include "sundrelin/dungeon/levelgen_builder.h"
+#include "sundrelin/persist/settings.h"
 #include "sundrelin/rules/game.h"
 #include "sundrelin/testing/testlevel.h"
 #include "tessera/log.h"
@@ -45,6 +46,23 @@ std::string listed(const char* name, const Map& m, Fn&& text) {
   return out;
 }
 
+// Each band with its row, behaviour and path, then its monsters with their kind, cell and state.
+std::string describeMonsters(const game& g) {
+  std::string out = fmt::format("bands {}, monsters {}\n", g.Bands.size(), g.Monsters.size());
+  for (size_t i = 0; i < g.Bands.size(); ++i) {
+    const bandInfo& b = g.Bands[i];
+    out += fmt::format("  band {} row {} beh {}:", i, b.Kind, static_cast<int>(b.Beh));
+    for (Point p : b.Path) out += fmt::format(" {}", p.String());
+    out += " ->";
+    for (const monster& m : g.Monsters) {
+      if (m.Band != static_cast<int32_t>(i)) continue;
+      out += fmt::format(" {}{} {}", Letter(m.Kind), m.P.String(), String(m.State));
+    }
+    out += '\n';
+  }
+  return out;
+}
+
 std::string describe(const game& g, const dgen& b) {
   std::string out = fmt::format("depth {}: layout {}, {} rooms\n", g.Depth,
                                 static_cast<int>(b.layout), b.rooms.size());
@@ -68,15 +86,19 @@ std::string describe(const game& g, const dgen& b) {
   out += listed("scrolls", o.Scrolls, number);
   out += listed("lore", o.Lore, number);
   if (g.Depth == WinDepth || g.Depth == ArtifactDepth) out += listed("story", o.Story, number);
+  out += describeMonsters(g);
   out += TestLevelPicture(g);
   return out;
 }
 
 // A whole game: every depth built as GenDungeon builds it, with the builder kept for the text.
 std::string catalogue(uint64_t seed) {
-  tessera::Rand processRand(seed);
+  // Monsters draw from the process-wide generator itself, as in a game.
+  tessera::Rand& processRand = ProcessRand();
+  processRand.Seed(seed);
   game g;
   InitFirstLevel(g, processRand);
+  g.rand.emplace(seed);
   std::string out;
   for (int32_t depth = 1; depth <= MaxDepth; ++depth) {
     g.Depth = depth;

@@ -435,14 +435,10 @@ void dgen::PutLore(game& g) {
 }
 
 Point dgen::OutsideGroundCell(const game& g) {
-  for (int i = 0; i < 1500; ++i) {
-    const int32_t x = rand.IntN(DungeonWidth);
-    const int32_t y = rand.IntN(DungeonHeight);
-    const Point p{x, y};
-    if (liveMonsterAt(g, p)) continue;
-    if (terrain(d.Cell(p)) == GroundCell && !roomCells.Has(p)) return p;
-  }
-  throw levelGenError("OutsideGroundCell");
+  const Point p = randomCell(
+      g, 1500, [this](Point q, cell c, int) { return c == GroundCell && !roomCells.Has(q); });
+  if (!valid(p)) throw levelGenError("OutsideGroundCell");
+  return p;
 }
 
 Point dgen::CaveGroundCell() {

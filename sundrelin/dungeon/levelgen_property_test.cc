@@ -22,12 +22,7 @@ namespace {
 
 using tessera::Point;
 
-int levelsPerCase() {
-  if (const char* n = std::getenv("SUNDRELIN_LONG_LEVELGEN"); n != nullptr && std::atoi(n) > 0) {
-    return std::atoi(n);
-  }
-  return 200;
-}
+int levelsPerCase() { return casesFromEnv("SUNDRELIN_LONG_LEVELGEN", 200); }
 
 constexpr Point cardinal[] = {{-1, 0}, {0, -1}, {1, 0}, {0, 1}};
 
@@ -244,10 +239,7 @@ TEST_P(LevelPropertyTest, EveryLevelKeepsTheRules) {
 INSTANTIATE_TEST_SUITE_P(AllDepthsAndLayouts, LevelPropertyTest,
                          testing::Combine(testing::Range(1, MaxDepth + 1),
                                           testing::Range(0, MapLayoutCount)),
-                         [](const testing::TestParamInfo<std::tuple<int32_t, int32_t>>& info) {
-                           return fmt::format("Depth{}Layout{}", std::get<0>(info.param),
-                                              std::get<1>(info.param));
-                         });
+                         DepthLayoutName);
 
 }  // namespace
 }  // namespace sundrelin

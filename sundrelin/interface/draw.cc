@@ -280,14 +280,14 @@ int32_t AsciiFallback(int32_t rune) {
   return rune;
 }
 
-tessera::Color MonsterColor(const monster& m) {
+tessera::Color MonsterColor(const game& g, const monster& m) {
   const auto has = [&m](monsterStatus s) { return m.Statuses[static_cast<size_t>(s)] > 0; };
   if (has(MonsLignified)) return ColorFgLignifiedMonster;
   if (has(MonsConfused)) return ColorFgTree;
   if (has(MonsParalysed)) return ColorFgParalysedMonster;
   if (m.State == Resting) return ColorFgSleepingMonster;
   if (m.State == Hunting) return ColorFgMonster;
-  if (Peaceful(m.Kind)) return ColorFgPlayer;
+  if (Peaceful(g, m)) return ColorFgPlayer;
   return ColorFgWanderingMonster;
 }
 
@@ -319,7 +319,7 @@ posLook positionDrawing(const game& g, Point p) {
     } else {
       if (fg == ColorFgLOS) fg = fgbase;
       if (inSight) {
-        if (const monster* m = livingMonsterAt(g, p)) fg = MonsterColor(*m);
+        if (const monster* m = livingMonsterAt(g, p)) fg = MonsterColor(g, *m);
       }
     }
     if (g.MagicalBarriers.contains(p)) fg = ColorFgMagicPlace;
@@ -342,7 +342,7 @@ posLook positionDrawing(const game& g, Point p) {
   const monster* m = inSight || seeAll ? livingMonsterAt(g, p) : nullptr;
   if (m != nullptr) {
     look.Rune = Letter(m->Kind);
-    look.Fg = MonsterColor(*m);
+    look.Fg = MonsterColor(g, *m);
   } else if (!inSight && !wizardView && !showNoise(g, p, look)) {
     if (const monster* r = rememberedMonster(g, p)) showRemembered(*r, look);
   }

@@ -31,8 +31,8 @@ struct posLook {
 // The look of map position p.
 posLook positionDrawing(const game& g, tessera::Point p);
 
-// The colour of a live monster by its statuses and state.
-tessera::Color MonsterColor(const monster& m);
+// The colour of a live monster by its statuses, its state and whether it leaves the player alone.
+tessera::Color MonsterColor(const game& g, const monster& m);
 
 // Draws the whole level into map (the 80×21 map area); the examined position and the game's
 // highlighted positions are drawn highlighted.

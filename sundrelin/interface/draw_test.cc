@@ -118,6 +118,14 @@ TEST_F(DrawTest, MonstersInSightAndRemembered) {
   expectLooks(g, {{"dead", {8, 3}, {' ', ColorFgUnknown, ColorBgDark}}});
 }
 
+TEST_F(DrawTest, AMonsterThatLeavesThePlayerAloneLooksPeaceful) {
+  addMonster(MonsTinyHarpy, {2, 2}, Wandering);
+  g.Player.Bananas = 0;
+  expectLooks(g, {{"nothing to steal", {2, 2}, {'t', ColorFgPlayer, ColorBgLOS}}});
+  g.Player.Bananas = 1;
+  expectLooks(g, {{"a banana to steal", {2, 2}, {'t', ColorFgWanderingMonster, ColorBgLOS}}});
+}
+
 TEST_F(DrawTest, CloudsNoiseExclusionsAndMonsterSight) {
   g.Clouds[{2, 1}] = CloudFire;
   g.Clouds[{2, 2}] = CloudNight;

@@ -13,6 +13,7 @@
 #include "sundrelin/magic/objects.h"
 #include "sundrelin/monsters/monster.h"
 #include "sundrelin/perception/los.h"
+#include "sundrelin/perception/noise.h"
 #include "sundrelin/persist/io.h"
 #include "sundrelin/rules/events.h"
 #include "sundrelin/rules/pos.h"
@@ -129,9 +130,7 @@ Effect model::init() {
     InitLevel(g);
   }
   if (loaded.Err) reportLoadFailure(loaded);
-  ComputeLOS(g);
-  ComputeMonsterLOS(g);
-  updateStatusInfo();
+  updateMapInfo();
   targ = targeting{};
   g.Highlight.reset();
   g.MonsterTargLOS.reset();
@@ -558,9 +557,7 @@ Effect model::EndTurn() {
   Effect next;
   automatic = AutoPlayer(g);
   if (automatic) next = postAfter(autoStepDelay, msgAutoStep{g.Turn});
-  ComputeLOS(g);
-  ComputeMonsterLOS(g);
-  updateStatusInfo();
+  updateMapInfo();
   if (g.Player.HP < 1) {
     death();
     return nullptr;
@@ -636,6 +633,15 @@ void model::PushAnimation(std::span<const Point>) {}
 void model::TeleportAnimation(Point, Point, bool) {}
 
 void model::FoundFakeStairsAnimation() {}
+
+void model::UpdateMapInfo() { updateMapInfo(); }
+
+void model::updateMapInfo() {
+  ComputeNoise(g);
+  ComputeLOS(g);
+  ComputeMonsterLOS(g);
+  updateStatusInfo();
+}
 
 // The story sequences of the special levels come with their own rules; elsewhere a story step
 // only gives the interface back.

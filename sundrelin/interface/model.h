@@ -111,6 +111,7 @@ class model final : public tessera::Model, public gameUI, public playerUI {
   void PushAnimation(std::span<const tessera::Point> points) override;
   void TeleportAnimation(tessera::Point from, tessera::Point to, bool both) override;
   void FoundFakeStairsAnimation() override;
+  void UpdateMapInfo() override;
   // gameUI
   void Story() override;
 
@@ -164,6 +165,8 @@ class model final : public tessera::Model, public gameUI, public playerUI {
   // Saves the changed configuration; a full redraw shows a new colour variant.
   actionResult saveConfigChange(bool redrawAll);
   void cancelExamination();
+  // Noise, sight, the monsters' sight and the status line, after the player acted.
+  void updateMapInfo();
   void death();
   void victory();
   tessera::Effect redraw() const;

@@ -2,6 +2,7 @@
 // small enumerations that go with monsters, the monster record and the description of a band.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -232,6 +233,21 @@ inline std::string Traits(monsterKind k) {
   return s;
 }
 
+// A list of kinds that sorts by dangerousness, least dangerous first (killed monsters in reports).
+struct monsSlice {
+  std::vector<monsterKind> Kinds;
+
+  size_t Len() const { return Kinds.size(); }
+  bool Less(size_t i, size_t j) const { return Dangerousness(Kinds[i]) < Dangerousness(Kinds[j]); }
+  void Swap(size_t i, size_t j) { std::swap(Kinds[i], Kinds[j]); }
+  // The standard sort over Less; kinds of equal dangerousness keep their order.
+  void Sort() {
+    std::stable_sort(Kinds.begin(), Kinds.end(), [](monsterKind a, monsterKind b) {
+      return Dangerousness(a) < Dangerousness(b);
+    });
+  }
+};
+
 // A row of the band table.
 using monsterBand = int32_t;
 inline constexpr int32_t MonsterBandCount = 53;
@@ -280,22 +296,84 @@ struct monster {
 
 struct game;
 
-// What monsters do in answer to the game's rules. Monster behaviour is not written yet: until it
-// is, each of these leaves the game unchanged.
+// Whether the band row is a group, whose members move together.
+constexpr bool IsGroupBand(monsterBand b) { return b >= 21 && b <= 35; }
 
-// The monster's turn; it queues its next turn while it lives.
-inline void HandleTurn(game&, monster&) {}
-// Recomputes the monster's path from its position to its target.
-inline void ComputePath(game&, monster&) {}
+// A new monster's fields: position, memories and search unset; its turning side drawn.
+void Init(game& g, monster& m);
+// Wandering; a satowalga plant watches instead.
+void MakeWander(monster& m);
+// Wandering toward t; a satowalga plant hunts instead, which makes it face t.
+void MakeWanderAt(monster& m, tessera::Point t);
+void StartWatching(monster& m);
+
+// Whether the monster can step onto p: walkable terrain, or a door, chasm, water or holed wall
+// that its kind can pass.
+bool CanPass(const game& g, const monster& m, tessera::Point p);
+// Whether the monster leaves the player alone now: a peaceful kind, a disguise that fools it, a
+// tiny harpy with nothing to steal.
+bool Peaceful(const game& g, const monster& m);
+
+// The monster's turn; it queues its next turn one turn later while it lives.
+void HandleTurn(game& g, monster& m);
+// Keeps the monster's path to its target, or finds a new one.
+void ComputePath(game& g, monster& m);
+// One step along the path, dealing with a creature in the way.
+void HandleMove(game& g, monster& m);
+// The path is walked: a lost hunt ends in watching.
+void HandleEndPath(game& g, monster& m);
+// Turns around while watching, until it sets off again.
+void HandleWatching(game& g, monster& m);
+// A 45° turn to the preferred side, sometimes to the other one.
+void Alternate(monster& m);
+// The monster's next goal by its band's behaviour.
+tessera::Point NextTarget(game& g, monster& m);
+// A random position within radius steps of centre that the monster can reach; (-1, -1) when none.
+tessera::Point SearchAround(game& g, const monster& m, tessera::Point centre, int32_t radius);
+// A walkable neighbour, mostly the first in the view cone; the monster's own position when none.
+tessera::Point RandomFreeNeighbor(game& g, const monster& m);
+// Habits of some kinds; true when they used the turn.
+bool HandleMonsSpecifics(game& g, monster& m);
+// A farmer worm turns the cave ground it leaves into foliage and back.
+void InvertFoliage(game& g, monster& m);
+
+// Noticing the player in view.
+void MakeAware(game& g, monster& m);
+// Starts a hunt of the player; true when the monster was not hunting already.
+bool MakeHunt(game& g, monster& m);
+void NaturalAwake(game& g, monster& m);
+// The monster's group band takes up its target.
+void GatherBand(game& g, monster& m);
+void Exhaust(game& g, monster& m);
+
+// Every move of a monster: the player's memory of it, announcements, doors and terrain deaths.
+void MoveTo(game& g, monster& m, tessera::Point p);
+// Moves the monster to p, exchanging places with a living monster standing there.
+void PlaceAt(game& g, monster& m, tessera::Point p);
+// The monster's first position, facing a free neighbour.
+void PlaceAtStart(game& g, monster& m, tessera::Point p);
+// Teleport-other magic: the monster reappears at least 15 steps away.
+void TeleportAway(game& g, monster& m);
+
 // The monster becomes confused; true when it took effect.
-inline bool EnterConfusion(game&, monster&) { return false; }
+bool EnterConfusion(game& g, monster& m);
 // Gives the monster status s for n turns, unless it is running already; true when it took effect.
-inline bool PutStatus(game&, monster&, monsterStatus, int32_t) { return false; }
-// The monster heard a noise at p: it notices the player or sets off toward p.
-inline void HearNoise(game&, monster&, tessera::Point) {}
+bool PutStatus(game& g, monster& m, monsterStatus s, int32_t n);
+
+// Attacks; their rules are not written yet, and each does nothing and reports no attack.
+bool RangedAttack(game& g, monster& m);
+bool SmitingAttack(game& g, monster& m);
+bool AttackAction(game& g, monster& m);
+
+// The monster at p, dead or alive, through the position cache; null when none.
+monster* MonsterAt(game& g, tessera::Point p);
+// The first living monster, in list order, that the player sees; null when none.
+monster* MonsterInLOS(game& g);
+// One of the four neighbours: east and west twice as likely as south and north.
+tessera::Point randomNeighbor(tessera::Point p);
+// Records the death of m, whose Dead the caller has set.
+void HandleKill(game& g, monster& m);
 // Every living monster that the player sees becomes aware of the player.
-inline void MakeMonstersAware(game&) {}
-// Rebuilds the cells that awake monsters see and the player's hidden and light statuses.
-inline void ComputeMonsterLOS(game&) {}
+void MakeMonstersAware(game& g);
 
 }  // namespace sundrelin

@@ -1,6 +1,8 @@
 #include "sundrelin/monsters/monster.h"
 
 #include "gtest/gtest.h"
+#include "sundrelin/rules/events.h"
+#include "sundrelin/testing/testgame.h"
 
 namespace sundrelin {
 namespace {
@@ -54,6 +56,39 @@ TEST(MonsterKindTest, Traits) {
   EXPECT_EQ(Indefinite(MonsAcidMound, false), "an acid mound");
   EXPECT_EQ(Indefinite(MonsCrazyImp, true), "A Crazy Imp");
   EXPECT_EQ(Definite(MonsDog, true), "The dog");
+}
+
+TEST(MonsterKindTest, MonsSliceSortsByDangerousness) {
+  monsSlice s{{MonsCrazyImp, MonsKerejat, MonsHarmonicCelmist, MonsOricCelmist, MonsGuard}};
+  EXPECT_TRUE(s.Less(1, 0));
+  s.Sort();
+  EXPECT_EQ(s.Kinds, (std::vector<monsterKind>{MonsKerejat, MonsGuard, MonsHarmonicCelmist,
+                                               MonsOricCelmist, MonsCrazyImp}));
+}
+
+// The ranks of the queued turns of monster i, read from a copy of the queue.
+std::vector<int> turnsOf(const game& g, int32_t i) {
+  tessera::rl::EventQueue<event> q = g.Events;
+  std::vector<int> ranks;
+  while (!q.Empty()) {
+    const auto [ev, rank] = q.PopR();
+    if (const auto* t = std::get_if<monsterTurnEvent>(&ev); t && t->Index == i) {
+      ranks.push_back(rank);
+    }
+  }
+  return ranks;
+}
+
+TEST(MonsterTurnTest, ALivingMonstersTurnComesBackEveryTurn) {
+  game g = levelOf({"#####", "#@.g#", "#..b#", "#####"});
+  g.Player.HP = 5;
+  g.Monsters[1].Dead = true;
+  PushEvent(g, monsterTurnEvent{0}, g.Turn);
+  PushEvent(g, monsterTurnEvent{1}, g.Turn);
+  for (int i = 0; i < 3; ++i) EndTurn(g);
+  EXPECT_EQ(g.Turn, 3);
+  EXPECT_EQ(turnsOf(g, 0), std::vector<int>{3});
+  EXPECT_TRUE(turnsOf(g, 1).empty());
 }
 
 }  // namespace

@@ -234,6 +234,7 @@ void castSight(game& g, const lighter& lt, int radius, bool tree) {
 void seeMonsters(game& g) {
   for (monster& m : g.Monsters) {
     if (m.Dead || !Sees(g.Player, m.P)) continue;
+    ComputeLOS(g, m);
     if (const auto it = g.LastMonsterKnownAt.find(m.P); it != g.LastMonsterKnownAt.end()) {
       const auto other = static_cast<size_t>(it->second);
       if (it->second != m.Index && other < g.Monsters.size() && !g.Monsters[other].Dead) {

@@ -15,6 +15,7 @@
 namespace sundrelin {
 
 struct game;
+struct monster;
 struct player;
 
 // Which cost model a lighter applies.
@@ -97,6 +98,20 @@ void StopAuto(game& g);
 
 // Whether the player sees p now.
 bool Sees(const player& pl, tessera::Point p);
+
+// Centres the monsters' shared vision workspace on p, creating it on first use.
+void mfovSetCenter(game& g, tessera::Point p);
+// Recomputes the positions that m sees; kinds without sight keep theirs empty.
+void ComputeLOS(game& g, monster& m);
+// Whether m would see the player standing at p.
+bool Sees(const game& g, const monster& m, tessera::Point p);
+// Whether m notices a light at p.
+bool SeesLight(const game& g, const monster& m, tessera::Point p);
+// Rebuilds the cells of the player's sight that monsters in view see, and the player's hidden,
+// unhidden and light statuses.
+void ComputeMonsterLOS(game& g);
+// The cells of the player's sight that m sees, for examination.
+void ComputeMonsterCone(game& g, const monster& m);
 
 // Remembers the terrain old at p before the rules change it out of the player's sight, unless a
 // remembered value is already there.

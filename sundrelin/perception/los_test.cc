@@ -31,12 +31,6 @@ game openLevel(Point pp) {
   return g;
 }
 
-std::vector<std::string> logTexts(const game& g) {
-  std::vector<std::string> texts;
-  for (const logEntry& e : g.Log) texts.push_back(e.Text);
-  return texts;
-}
-
 int countLog(const game& g, std::string_view text) {
   int n = 0;
   for (const logEntry& e : g.Log) n += e.Text == text ? 1 + e.Dups : 0;

@@ -49,29 +49,26 @@ std::span<const Point> simplePath::Neighbors(Point p) {
   return nb.Cardinal(p, passable);
 }
 
-std::span<const Point> dungeonPath::Neighbors(Point p) { return nb.Cardinal(p, valid); }
+bool notWall::operator()(Point p) const {
+  return valid(p) && terrain(g.Dungeon.Cell(p)) != WallCell;
+}
+
+bool playerPassable::operator()(Point p) const { return PlayerCanPass(g, p); }
+
+bool monsterPassable::operator()(Point p) const {
+  if (m.Kind == MonsEarthDragon && valid(p) && IsDestructible(g.Dungeon.Cell(p))) return true;
+  return CanPass(g, m, p);
+}
 
 int dungeonPath::Cost(Point, Point to) {
   if (terrain(Dungeon.Cell(to)) != WallCell) return 1;
   return wcost < 1 ? 4 : wcost;
 }
 
-int dungeonPath::Estimation(Point from, Point to) { return DistanceManhattan(from, to); }
-
-std::span<const Point> gridPath::Neighbors(Point p) { return nb.Cardinal(p, valid); }
-
-int gridPath::Cost(Point, Point) { return 1; }
-
-int gridPath::Estimation(Point from, Point to) { return DistanceManhattan(from, to); }
-
 std::span<const Point> mappingPath::Neighbors(Point p) {
   if (terrain(g.Dungeon.Cell(p)) == WallCell) return {};
-  return nb.Cardinal(p, valid);
+  return cardinalPath::Neighbors(p);
 }
-
-int mappingPath::Cost(Point, Point) { return 1; }
-
-int mappingPath::Estimation(Point from, Point to) { return DistanceManhattan(from, to); }
 
 std::span<const Point> playerPath::Neighbors(Point p) {
   const std::span<const Point> accepted =
@@ -91,27 +88,42 @@ int playerPath::Cost(Point from, Point to) {
 
 int playerPath::Estimation(Point from, Point to) { return DistanceManhattan(from, to); }
 
-std::span<const Point> jumpPath::Neighbors(Point p) {
-  const std::span<const Point> passable =
-      nb.Cardinal(p, [this](Point q) { return PlayerCanPass(g, q); });
-  std::copy(passable.begin(), passable.end(), shuffled.begin());
-  const std::span<Point> ns(shuffled.data(), passable.size());
-  ShufflePos(g, ns);
-  return ns;
+int monPath::Cost(Point, Point to) {
+  const game& g = pass.g;
+  const monster& m = pass.m;
+  if (const monster* n = livingMonsterAt(g, to)) return n->Statuses[MonsLignified] > 0 ? 8 : 6;
+  if (m.Kind == MonsEarthDragon && m.Statuses[MonsConfused] == 0 &&
+      IsDestructible(g.Dungeon.Cell(to))) {
+    return 5;
+  }
+  if ((m.Kind == MonsKerejat || m.Kind == MonsCrazyImp) && to == g.Player.P) return 4;
+  if (Patrolling(m.Kind) && m.State != Hunting && !IsNormalPatrolWay(g.Dungeon.Cell(to))) return 4;
+  return 1;
 }
 
-int jumpPath::Cost(Point, Point) { return 1; }
-
-int jumpPath::Estimation(Point from, Point to) { return DistanceManhattan(from, to); }
-
-std::span<const Point> noisePath::Neighbors(Point p) {
-  return nb.Cardinal(
-      p, [this](Point q) { return valid(q) && terrain(g.Dungeon.Cell(q)) != WallCell; });
+bool monPath::CanPatrolPass(Point p) const {
+  return CanPass(pass.g, pass.m, p) && IsNormalPatrolWay(pass.g.Dungeon.Cell(p));
 }
 
-int noisePath::Cost(Point, Point) { return 1; }
-
-int noisePath::Estimation(Point from, Point to) { return DistanceManhattan(from, to); }
+std::span<const Point> APath(game& g, const monster& m, Point from, Point to) {
+  // Sight of the player or of the goal calls for the exact costs of A*.
+  constexpr int nearby = 12;
+  const bool near = m.State == Hunting || DistanceManhattan(g.Player.P, from) <= nearby ||
+                    DistanceManhattan(to, from) <= nearby;
+  monPath mp(g, m);
+  if (!near && m.Kind != MonsEarthDragon) {
+    std::span<const Point> path;
+    if (Patrolling(m.Kind)) {
+      path = g.PR.JPSPath(
+          g.mpath, from, to, [&mp](Point q) { return mp.CanPatrolPass(q); }, false);
+    } else {
+      path = g.PR.JPSPath(
+          g.mpath, from, to, [&g, &m](Point q) { return CanPass(g, m, q); }, false);
+    }
+    if (!path.empty()) return path;
+  }
+  return g.PR.AstarPath(mp, from, to);
+}
 
 std::span<const Point> autoexplorePath::Neighbors(Point p) {
   if (excluded(g, p)) return {};

@@ -247,3 +247,106 @@ TEST(NeighborsTest, Helpers) {
 
 }  // namespace
 }  // namespace sundrelin
+
+namespace sundrelin {
+namespace {
+
+std::vector<Point> sortedList(std::span<const Point> ps) {
+  std::vector<Point> out(ps.begin(), ps.end());
+  std::sort(out.begin(), out.end(),
+            [](Point a, Point b) { return std::pair(a.Y, a.X) < std::pair(b.Y, b.X); });
+  return out;
+}
+
+TEST(MonPathTest, NeighboursFollowTheKind) {
+  game g = levelOf({
+      "#+#",
+      "◊g≈",
+      "#Π#",
+  });
+  monster& m = g.Monsters[0];
+  const Point p = m.P;
+  struct tc {
+    monsterKind kind;
+    std::vector<Point> want;
+  };
+  const tc cases[] = {
+      {MonsGuard, {{1, 0}}},                      // opens doors only
+      {MonsDog, {{2, 1}}},                        // swims
+      {MonsTinyHarpy, {{0, 1}, {2, 1}, {1, 2}}},  // flies, small
+      {MonsEarthDragon, {{1, 0}, {1, 2}}},        // digs through door and holed wall
+      {MonsFarmerWorm, {{1, 2}}},                 // small
+  };
+  for (const tc& c : cases) {
+    m.Kind = c.kind;
+    monPath mp(g, m);
+    EXPECT_EQ(sortedList(mp.Neighbors(p)), c.want) << String(c.kind);
+  }
+}
+
+TEST(MonPathTest, StepCosts) {
+  game g = levelOf({
+      "@.\".#",
+      ".gb..",
+  });
+  monster& m = g.Monsters[0];
+  monster& other = g.Monsters[1];
+  monPath mp(g, m);
+  EXPECT_EQ(mp.Cost(m.P, other.P), 6);
+  other.Statuses[MonsLignified] = 3;
+  EXPECT_EQ(mp.Cost(m.P, other.P), 8);
+  EXPECT_EQ(mp.Cost(m.P, {1, 0}), 1);
+  EXPECT_EQ(mp.Cost(m.P, {2, 0}), 4) << "foliage is no patrol way";
+  m.State = Hunting;
+  EXPECT_EQ(mp.Cost(m.P, {2, 0}), 1);
+  m.Kind = MonsKerejat;
+  EXPECT_EQ(mp.Cost(m.P, g.Player.P), 4);
+  m.Kind = MonsEarthDragon;
+  EXPECT_EQ(mp.Cost(m.P, {4, 0}), 5);
+  EXPECT_EQ(mp.Cost(m.P, g.Player.P), 1);
+  m.Statuses[MonsConfused] = 2;
+  EXPECT_EQ(mp.Cost(m.P, {4, 0}), 1);
+}
+
+// A corridor with a short detour around a creature standing in it.
+game corridorLevel() {
+  return levelOf({
+      "###########################",
+      "#g..g.....................#",
+      "##.###.####################",
+      "##.....####################",
+      "###########################",
+  });
+}
+
+TEST(APathTest, FarFromThePlayerMonstersIgnoreEachOther) {
+  game g = corridorLevel();
+  g.Player.P = {20, 1};
+  const Point goal{25, 1};
+  const std::span<const Point> path = APath(g, g.Monsters[0], g.Monsters[0].P, goal);
+  ASSERT_EQ(path.size(), 25u);
+  EXPECT_EQ(path.front(), g.Monsters[0].P);
+  EXPECT_EQ(path.back(), goal);
+  EXPECT_EQ(path[3], g.Monsters[1].P) << "jump-point search walks through the other guard";
+}
+
+TEST(APathTest, NearThePlayerOrHuntingCreaturesAreObstacles) {
+  for (const bool hunting : {false, true}) {
+    game g = corridorLevel();
+    g.Player.P = hunting ? Point{20, 1} : Point{10, 1};
+    g.Monsters[0].State = hunting ? Hunting : Wandering;
+    const Point goal{25, 1};
+    const std::vector<Point> path = list(APath(g, g.Monsters[0], g.Monsters[0].P, goal));
+    ASSERT_FALSE(path.empty());
+    EXPECT_EQ(std::count(path.begin(), path.end(), g.Monsters[1].P), 0) << hunting;
+    EXPECT_EQ(std::count(path.begin(), path.end(), Point{4, 3}), 1) << hunting;
+  }
+}
+
+TEST(APathTest, NoWayGivesAnEmptyPath) {
+  game g = levelOf({"g#.", "##."});
+  EXPECT_TRUE(APath(g, g.Monsters[0], g.Monsters[0].P, {2, 1}).empty());
+}
+
+}  // namespace
+}  // namespace sundrelin

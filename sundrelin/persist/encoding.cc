@@ -506,6 +506,39 @@ void decode(const json& j, std::vector<logEntry>& out) {
 
 }  // namespace logColumns
 
+// Monsters: a position or none for each, and the rules index the level by every position a
+// monster keeps.
+bool placeOrNone(Point p) { return valid(p) || p == Point{-1, -1}; }
+
+// Where the monsters stand agrees with the position cache: one living monster per cell, each on
+// the level and named by the cache there, and no cache entry naming a living monster elsewhere.
+void checkMonsterPlaces(const json& j, const game& g) {
+  for (const bandInfo& b : g.Bands) {
+    for (Point p : b.Path) check(valid(p), j, "band path off the level");
+  }
+  for (const monster& m : g.Monsters) {
+    for (Point p : m.Path) check(valid(p), j, "monster path off the level");
+    check(placeOrNone(m.Target) && placeOrNone(m.Search) && placeOrNone(m.LastKnownPos), j,
+          "monster goal off the level");
+  }
+  if (g.MonstersPosCache.size() != static_cast<size_t>(DungeonNCells)) return;
+  std::vector<bool> taken(DungeonNCells, false);
+  for (const monster& m : g.Monsters) {
+    if (m.Dead) continue;
+    check(valid(m.P), j, "living monster off the level");
+    const auto at = static_cast<size_t>(idx(m.P));
+    check(!taken[at], j, "two monsters on one cell");
+    taken[at] = true;
+    check(g.MonstersPosCache[at] == m.Index + 1, j, "monster position cache disagrees");
+  }
+  for (size_t i = 0; i < g.MonstersPosCache.size(); ++i) {
+    const int32_t v = g.MonstersPosCache[i];
+    if (v == 0) continue;
+    const monster& m = g.Monsters[static_cast<size_t>(v - 1)];
+    check(m.Dead || static_cast<size_t>(idx(m.P)) == i, j, "monster position cache disagrees");
+  }
+}
+
 // What ties the records of a game together, so that no rule indexes outside them.
 void checkLinks(const json& j, const game& g) {
   const auto monsters = static_cast<int32_t>(g.Monsters.size());
@@ -520,6 +553,7 @@ void checkLinks(const json& j, const game& g) {
       g.MonstersPosCache.empty() || g.MonstersPosCache.size() == static_cast<size_t>(DungeonNCells),
       j, "monster position cache size");
   for (int32_t v : g.MonstersPosCache) check(v >= 0 && v <= monsters, j, "monster position cache");
+  checkMonsterPlaces(j, g);
   for (const auto& [p, i] : g.LastMonsterKnownAt) {
     check(i >= 0 && i < monsters, j, "remembered monster index");
   }

@@ -352,6 +352,24 @@ TEST(GameEncodingTest, RejectsBadDataAndKeepsTheTarget) {
          j["MonstersPosCache"] = {0, 1};
        }},
       {"cache names a missing monster", [](json& j) { j["MonstersPosCache"][5] = 3; }},
+      {"two monsters on one cell",
+       [](json& j) {
+         j["Monsters"][1]["Dead"] = false;
+         j["Monsters"][1]["P"] = j["Monsters"][0]["P"];
+       }},
+      {"living monster nowhere",
+       [](json& j) {
+         j["Monsters"][0]["P"] = {{"X", -1}, {"Y", -1}};
+       }},
+      {"cache away from the monster", [](json& j) { j["MonstersPosCache"][5] = 1; }},
+      {"band path off the level",
+       [](json& j) {
+         j["Bands"][0]["Path"][1] = {{"X", 3}, {"Y", 21}};
+       }},
+      {"monster path off the level",
+       [](json& j) {
+         j["Monsters"][0]["Path"][1] = {{"X", 90}, {"Y", 5}};
+       }},
       {"remembered monster missing", [](json& j) { j["LastMonsterKnownAt"][0][1] = 2; }},
       {"band kind 53", [](json& j) { j["Bands"][0]["Kind"] = 53; }},
       {"band behaviour 5", [](json& j) { j["Bands"][0]["Beh"] = 5; }},

@@ -10,6 +10,7 @@
 #include "sundrelin/interface/log.h"
 #include "sundrelin/perception/los.h"
 #include "sundrelin/perception/neighbors.h"
+#include "sundrelin/perception/noise.h"
 #include "sundrelin/perception/path.h"
 #include "sundrelin/persist/settings.h"
 #include "sundrelin/rules/game.h"
@@ -447,22 +448,6 @@ void CreateMagicalBarrierAt(game& g, tessera::Point p) {
   g.Dungeon.SetCell(p, BarrierCell);
   g.Clouds.erase(p);
   PushEvent(g, posEvent{.P = p, .Action = ObstructionEnd}, g.Turn + 15 + ProcessRand().IntN(7));
-}
-
-void MakeNoise(game& g, int32_t level, tessera::Point p) {
-  noisePath np(g);
-  const std::array<tessera::Point, 1> sources = {p};
-  g.PR.BreadthFirstMap(np, sources, level);
-  for (monster& m : g.Monsters) {
-    if (m.Dead || m.State == Hunting) continue;
-    const int32_t d = g.PR.BreadthFirstMapAt(m.P);
-    if (d > level) continue;
-    if (m.State == Resting) {
-      const int32_t reach = m.Statuses[MonsExhausted] > 0 ? level : 2 * level;
-      if (3 * d > reach) continue;
-    }
-    HearNoise(g, m, p);
-  }
 }
 
 }  // namespace sundrelin

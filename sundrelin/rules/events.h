@@ -140,8 +140,5 @@ void Fog(game& g, tessera::Point p, int32_t radius);
 void MagicalBarrierAt(game& g, tessera::Point p);
 // Turns p into a temporary magical barrier that gives the old terrain back when it ends.
 void CreateMagicalBarrierAt(game& g, tessera::Point p);
-// A noise of the given level at p: it spreads level steps around walls, and the monsters that
-// hear it react.
-void MakeNoise(game& g, int32_t level, tessera::Point p);
 
 }  // namespace sundrelin

@@ -274,9 +274,11 @@ TEST(EventsTest, NightFogPutsAWanderingMonsterToSleep) {
   MakeCreatureSleep(g, {2, 0});
   EXPECT_EQ(g.Monsters[0].State, Resting);
   EXPECT_EQ(g.Monsters[0].Dir, (Point{0, 0}));
-  EXPECT_THAT(logTexts(g), ElementsAre("The guard falls asleep."));
+  EXPECT_THAT(logTexts(g), ElementsAre("The guard looks confused.", "The guard falls asleep."));
+  EXPECT_GT(g.Monsters[0].Statuses[MonsConfused], 0);
+  EXPECT_GT(g.Monsters[0].Statuses[MonsExhausted], 0);
   MakeCreatureSleep(g, {1, 0});  // nobody there
-  EXPECT_EQ(g.Log.size(), 1u);
+  EXPECT_EQ(g.Log.size(), 2u);
 }
 
 // Fog.

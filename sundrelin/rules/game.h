@@ -239,6 +239,7 @@ struct game {
   tessera::paths::PathRange PR;
   tessera::paths::PathRange PRauto;  // reserved for automatic exploration
   std::vector<tessera::Point> autosources;
+  std::vector<tessera::Point> mpath;  // the buffer of the monsters' jump-point paths
   tessera::paths::Neighbors nbs;
   std::optional<tessera::Rand> rand;  // shuffles lists of positions
 };

@@ -7,6 +7,7 @@
 #include "fmt/format.h"
 #include "sundrelin/interface/log.h"
 #include "sundrelin/perception/los.h"
+#include "sundrelin/perception/noise.h"
 #include "sundrelin/perception/path.h"
 #include "sundrelin/persist/settings.h"
 #include "sundrelin/rules/events.h"
@@ -182,9 +183,8 @@ bumpResult PlayerBump(game& g, Point p) {
     if (c == ChasmCell && !playerHas(g, StatusLevitation)) return {true, AbyssJump(g)};
     stepTo(g, p, c);
   } else {
-    // Bumping into a monster belongs to monster behaviour, which does not exist yet: the bump
-    // does nothing and leaves the turn to the player.
-    return {true, {}};
+    const bumpResult jumped = Jump(g, *livingMonsterAt(g, p));
+    if (jumped.err || jumped.again) return jumped;
   }
   int32_t& swift = g.Player.Statuses[StatusSwiftness];
   if (swift > 0) {
@@ -226,15 +226,17 @@ Error WallJump(game& g, Point p) {
   return {};
 }
 
-Point FindJumpTarget(game& g, const monster& m) {
-  jumpPath jp(g);
+namespace {
+
+// Among the cells within 10 steps of m by the pather that fit, the nearest to m, the first found
+// on ties; none is the player's or m's cell or holds a living monster. (-1, -1) when none fits.
+template <class Fits>
+Point nearestFreeCell(game& g, tessera::paths::Dijkstra& pather, const monster& m, Fits&& fits) {
   Point best{-1, -1};
   int bestDistance = 0;
-  for (const tessera::paths::Node& n : g.PR.DijkstraMap(jp, {&m.P, 1}, 10)) {
+  for (const tessera::paths::Node& n : g.PR.DijkstraMap(pather, {&m.P, 1}, 10)) {
     const Point q = n.P;
-    if (q == g.Player.P || q == m.P || !PlayerCanPass(g, q) || livingMonsterAt(g, q) != nullptr) {
-      continue;
-    }
+    if (q == g.Player.P || q == m.P || !fits(q) || livingMonsterAt(g, q) != nullptr) continue;
     const int d = DistanceManhattan(q, m.P);
     if (!valid(best) || d < bestDistance) {
       best = q;
@@ -244,11 +246,66 @@ Point FindJumpTarget(game& g, const monster& m) {
   return best;
 }
 
+// Changing places with a peaceful creature.
+bumpResult swapWith(game& g, monster& m) {
+  if (kindAt(g, m.P) == ChasmCell && !playerHas(g, StatusLevitation)) return {true, AbyssJump(g)};
+  const Point there = m.P;
+  if (!CanPass(g, m, g.Player.P)) {
+    if (const Point q = LeaveRoomForPlayer(g, m); valid(q)) {
+      MoveTo(g, m, q);
+      m.Swapped = true;
+    }
+  }
+  PlacePlayerAt(g, there);
+  return {};
+}
+
+}  // namespace
+
+Point FindJumpTarget(game& g, const monster& m) {
+  jumpPath jp(g);
+  return nearestFreeCell(g, jp, m, [&g](Point q) { return PlayerCanPass(g, q); });
+}
+
+Point LeaveRoomForPlayer(game& g, const monster& m) {
+  monPath mp(g, m);
+  return nearestFreeCell(g, mp, m, [&g, &m](Point q) { return CanPass(g, m, q); });
+}
+
+bumpResult Jump(game& g, monster& m) {
+  if (Peaceful(g, m) && m.Kind != MonsEarthDragon) return swapWith(g, m);
+  if (playerHas(g, StatusExhaustion)) return {false, Error("You cannot jump while exhausted.")};
+  const Point d = dirnorm(g.Player.P, m.P);
+  Point landing = g.Player.P.Add(d);
+  while (PlayerCanPass(g, landing) && livingMonsterAt(g, landing) != nullptr) {
+    landing = landing.Add(d);
+  }
+  if (!PlayerCanPass(g, landing)) {
+    landing = FindJumpTarget(g, m);
+    if (!PlayerCanPass(g, landing)) {
+      Teleportation(g);
+      return {};
+    }
+  }
+  tireFromJump(g);
+  if (m.Kind == MonsEarthDragon) Confusion(g);
+  PlacePlayerAt(g, landing);
+  ++g.Stats.Jumps;
+  Print(g, "You jump over " + Definite(m.Kind, false));
+  StoryPrint(g, fmt::format("Jumped over {}", String(m.Kind)));
+  return {};
+}
+
 void PlacePlayerAt(game& g, Point p) {
   player& pl = g.Player;
   if (p == pl.P) return;
-  pl.Dir = dirnorm(pl.P, p);
+  const Point from = pl.P;
+  pl.Dir = dirnorm(from, p);
   pl.P = p;
+  if (monster* m = livingMonsterAt(g, p)) {
+    MoveTo(g, *m, from);
+    m->Swapped = true;
+  }
   if (kindAt(g, p) == QueenRockCell && !playerHas(g, StatusLevitation)) {
     MakeNoise(g, 7, p);
     Print(g, "Tap-tap.");

@@ -48,6 +48,14 @@ tessera::Error WallJump(game& g, tessera::Point p);
 // the player could take, that is free; (-1, -1) when there is none.
 tessera::Point FindJumpTarget(game& g, const monster& m);
 
+// Where a creature that cannot stand on the player's cell makes way for a swap: the nearest cell
+// to m, within 10 of its own steps, that it can stand on and that is free; (-1, -1) when none.
+tessera::Point LeaveRoomForPlayer(game& g, const monster& m);
+
+// Bumping into a living monster: the player changes places with a peaceful one, else jumps over
+// the line of creatures in its way.
+bumpResult Jump(game& g, monster& m);
+
 // Moves the player to p, swapping with a monster standing there, and updates what follows.
 void PlacePlayerAt(game& g, tessera::Point p);
 

@@ -50,12 +50,6 @@ game ready(const std::vector<std::string_view>& rows) {
   return g;
 }
 
-std::vector<std::string> logTexts(const game& g) {
-  std::vector<std::string> texts;
-  for (const logEntry& e : g.Log) texts.push_back(e.Text);
-  return texts;
-}
-
 std::string lastLog(const game& g) { return g.Log.empty() ? "" : g.Log.back().Text; }
 
 int32_t count(const game& g, status s) {

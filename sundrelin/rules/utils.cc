@@ -52,6 +52,21 @@ std::string_view dirString(tessera::Point d) {
   return {};
 }
 
+tessera::Point stepOfDraw(tessera::Point p, int draw) {
+  switch (draw) {
+    case 0:
+    case 1:
+      return p.Shift(1, 0);
+    case 2:
+    case 3:
+      return p.Shift(-1, 0);
+    case 4:
+      return p.Shift(0, 1);
+    default:
+      return p.Shift(0, -1);
+  }
+}
+
 const monster* livingMonsterAt(const game& g, tessera::Point p) {
   if (!valid(p) || g.MonstersPosCache.size() != DungeonNCells) return nullptr;
   const int32_t i = g.MonstersPosCache[static_cast<size_t>(idx(p))] - 1;

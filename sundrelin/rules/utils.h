@@ -24,6 +24,11 @@ tessera::Point dirnorm(tessera::Point from, tessera::Point to);
 // Manhattan distance 1.
 bool inViewCone(tessera::Point dir, tessera::Point from, tessera::Point to);
 
+// The neighbour of p that a draw in 0..5 picks: east for 0 and 1, west for 2 and 3, south for 4,
+// north for 5. Walks across the level go sideways twice as often, the level being much wider
+// than high.
+tessera::Point stepOfDraw(tessera::Point p, int draw);
+
 // "E", "NE", "N", … for the eight unit directions; empty for anything else.
 std::string_view dirString(tessera::Point d);
 

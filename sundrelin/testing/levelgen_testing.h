@@ -5,14 +5,30 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <string_view>
+#include <tuple>
 
 #include "sundrelin/dungeon/levelgen_builder.h"
 #include "sundrelin/rules/game.h"
 #include "tessera/rand.h"
 
 namespace sundrelin {
+
+// The number of cases of a property run: the environment variable's value when it is a positive
+// number (a long run), else n.
+inline int casesFromEnv(const char* variable, int n) {
+  const char* v = std::getenv(variable);
+  return v != nullptr && std::atoi(v) > 0 ? std::atoi(v) : n;
+}
+
+// The names of the cases of a run over every depth and layout: "Depth3Layout2".
+inline std::string DepthLayoutName(
+    const testing::TestParamInfo<std::tuple<int32_t, int32_t>>& info) {
+  return "Depth" + std::to_string(std::get<0>(info.param)) + "Layout" +
+         std::to_string(std::get<1>(info.param));
+}
 
 // A new game whose plan is drawn from seed, at the given depth with fresh level containers.
 inline game newGameAt(uint64_t seed, int32_t depth) {

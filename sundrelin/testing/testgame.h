@@ -52,4 +52,11 @@ inline game levelOf(const std::vector<std::string_view>& rows) {
   return g;
 }
 
+// The texts of the game's log, oldest first.
+inline std::vector<std::string> logTexts(const game& g) {
+  std::vector<std::string> out;
+  for (const logEntry& e : g.Log) out.push_back(e.Text);
+  return out;
+}
+
 }  // namespace sundrelin

@@ -1,0 +1,116 @@
+// What monsters see: each monster's line of sight through the shared vision workspace, whether
+// it spots the player at a position (view cone, darkness, hiding places and the player's magic),
+// and the union of what the monsters in view see.
+#include <span>
+
+#include "sundrelin/monsters/monster.h"
+#include "sundrelin/perception/los.h"
+#include "sundrelin/rules/game.h"
+#include "sundrelin/rules/utils.h"
+#include "tessera/paths/distance.h"
+
+namespace sundrelin {
+
+namespace {
+
+using tessera::Point;
+using tessera::paths::DistanceManhattan;
+
+constexpr int monsterSightRadius = 12;
+constexpr int monsterSightLimit = 13;
+
+bool hasSight(monsterKind k) {
+  return k != MonsEarthDragon && k != MonsKerejat && k != MonsCrazyImp;
+}
+
+bool litHere(const game& g, Point p) { return Lighted(g, p); }
+
+// How far the monster sees the player in the dark.
+int darkRange(const game& g, const monster& m) {
+  if (playerHas(g, StatusShadows)) return 1;
+  int r = m.Kind == MonsHazeCat ? 12 : 4;
+  if (g.Player.Inventory.Body == CloakShadows) --r;
+  return r;
+}
+
+}  // namespace
+
+void mfovSetCenter(game& g, Point p) {
+  const tessera::Range rg = visionRange(p, monsterSightRadius);
+  if (g.mfov.Rg().Empty()) {
+    g.mfov = tessera::rl::NewFOV(rg);
+  } else {
+    g.mfov.SetRange(rg);
+  }
+}
+
+void ComputeLOS(game& g, monster& m) {
+  if (!hasSight(m.Kind)) return;
+  m.LOS.clear();
+  if (!valid(m.P)) return;
+  mfovSetCenter(g, m.P);
+  const lighter lt(MonsterRay, g);
+  const std::span<const tessera::rl::LightNode> nodes = g.mfov.VisionMap(lt, m.P);
+  g.mfov.SSCVisionMap(
+      m.P, monsterSightRadius, [&g](Point p) { return blocksSSCLOS(g, p); }, false);
+  m.LOS[m.P] = true;
+  for (const tessera::rl::LightNode& n : nodes) {
+    if (n.P == m.P || !valid(n.P) || n.Cost >= monsterSightLimit || !g.mfov.Visible(n.P)) {
+      continue;
+    }
+    if (terrain(g.Dungeon.Cell(n.P)) == BarrelCell) continue;
+    // Nobody is seen just behind a cell that hides.
+    if (const auto [parent, ok] = g.mfov.From(lt, n.P); ok && Hides(g.Dungeon.Cell(parent.P))) {
+      continue;
+    }
+    m.LOS[n.P] = true;
+  }
+}
+
+bool Sees(const game& g, const monster& m, Point p) {
+  const auto it = m.LOS.find(p);
+  if (it == m.LOS.end() || !it->second) return false;
+  if (m.Kind != MonsSpider && !inViewCone(m.Dir, m.P, p)) return false;
+  const int d = DistanceManhattan(m.P, p);
+  if (m.State == Resting && d > 1) return false;
+  const bool lit = litHere(g, p);
+  const bool dark = !lit && !playerHas(g, StatusIllumination);
+  if (dark || !IsIlluminable(g.Dungeon.Cell(p))) {
+    if (d > darkRange(g, m)) return false;
+  }
+  if (terrain(g.Dungeon.Cell(p)) == TableCell && d > 1) return false;
+  if (playerHas(g, StatusTransparency) && lit && d > 1) return false;
+  return true;
+}
+
+bool SeesLight(const game&, const monster& m, Point p) {
+  const auto it = m.LOS.find(p);
+  if (it == m.LOS.end() || !it->second || !inViewCone(m.Dir, m.P, p)) return false;
+  return m.State != Resting || DistanceManhattan(m.P, p) <= 1;
+}
+
+void ComputeMonsterLOS(game& g) {
+  g.MonsterLOS.clear();
+  for (const monster& m : g.Monsters) {
+    if (m.Dead || !Sees(g.Player, m.P)) continue;
+    for (const auto& [p, in] : g.Player.LOS) {
+      if (in && Sees(g, m, p)) g.MonsterLOS[p] = true;
+    }
+  }
+  player& pl = g.Player;
+  const auto it = g.MonsterLOS.find(pl.P);
+  const bool spotted = it != g.MonsterLOS.end() && it->second;
+  pl.Statuses[StatusUnhidden] = spotted ? 1 : 0;
+  pl.Statuses[StatusHidden] = spotted ? 0 : 1;
+  pl.Statuses[StatusLight] = litHere(g, pl.P) && IsIlluminable(g.Dungeon.Cell(pl.P)) ? 1 : 0;
+}
+
+void ComputeMonsterCone(game& g, const monster& m) {
+  PointMap<bool> cone;
+  for (const auto& [p, in] : g.Player.LOS) {
+    if (in && Sees(g, m, p)) cone[p] = true;
+  }
+  g.MonsterTargLOS = std::move(cone);
+}
+
+}  // namespace sundrelin

@@ -1,0 +1,122 @@
+// Monsters in a real terminal: a saved first level whose guard stands beside the player is
+// resumed; the guard is drawn with its letter and, after one turn, notices the player.
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "gtest/gtest.h"
+#include "sundrelin/monsters/monster.h"
+#include "sundrelin/perception/los.h"
+#include "sundrelin/persist/io.h"
+#include "sundrelin/persist/settings.h"
+#include "sundrelin/rules/game.h"
+#include "sundrelin/rules/utils.h"
+#include "tessera/log.h"
+#include "tessera/utf8.h"
+#include "tests/e2e/tmux.h"
+
+namespace e2e {
+namespace {
+
+namespace fs = std::filesystem;
+using tessera::Point;
+
+std::vector<std::string> lines(const std::string& screen) {
+  std::vector<std::string> out;
+  std::istringstream in(screen);
+  for (std::string l; std::getline(in, l);) out.push_back(l);
+  out.resize(24);
+  return out;
+}
+
+int32_t runeAt(const std::string& screen, Point p) {
+  const std::string line = lines(screen)[static_cast<size_t>(p.Y)];
+  std::string_view rest = line;
+  for (int32_t x = 0; !rest.empty(); ++x) {
+    const tessera::DecodedRune r = tessera::DecodeUTF8(rest);
+    if (x == p.X) return r.Rune;
+    rest.remove_prefix(r.Size);
+  }
+  return ' ';
+}
+
+std::string logText(const std::string& screen) {
+  const std::vector<std::string> ls = lines(screen);
+  return ls[0] + " " + ls[1];
+}
+
+// The first level of a fixed game, with the player moved beside its first guard, which is awake
+// and faces the player. Returns the guard's position.
+Point guardBesidePlayer(sundrelin::game& g) {
+  using namespace sundrelin;
+  ProcessRand().Seed(2026);
+  InitLevel(g, 2026);
+  for (monster& m : g.Monsters) {
+    if (m.Dead || m.Kind != MonsGuard) continue;
+    for (Point d : {Point{-1, 0}, Point{1, 0}, Point{0, -1}, Point{0, 1}}) {
+      const Point q = m.P.Add(d);
+      if (!valid(q) || terrain(g.Dungeon.Cell(q)) != GroundCell || livingMonsterAt(g, q)) continue;
+      g.Player.P = q;
+      m.State = Wandering;
+      m.Dir = dirnorm(m.P, q);
+      ComputeLOS(g);
+      return m.P;
+    }
+  }
+  return {-1, -1};
+}
+
+class MonstersE2ETest : public testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/monsters-e2e-XXXXXX";
+    ASSERT_TRUE(::mkdtemp(tmpl));
+    root = tmpl;
+  }
+  void TearDown() override { fs::remove_all(root); }
+
+  fs::path root;
+};
+
+TEST_F(MonstersE2ETest, AGuardBesideThePlayerIsDrawnAndNoticesThePlayer) {
+  tessera::LogDiscard();
+  sundrelin::game g;
+  const Point guard = guardBesidePlayer(g);
+  ASSERT_TRUE(sundrelin::valid(guard)) << "no guard with free ground beside it";
+  const sundrelin::EncodedBytes save = sundrelin::GameSave(g);
+  ASSERT_FALSE(save.Err);
+  const fs::path dir = root / ".local/share/sundrelin";
+  fs::create_directories(dir);
+  std::ofstream(dir / "save", std::ios::binary)
+      .write(reinterpret_cast<const char*>(save.Bytes.data()),
+             static_cast<std::streamsize>(save.Bytes.size()));
+  tessera::LogToStderr();
+
+  SessionOptions o;
+  o.Command = {SUNDRELIN_BINARY};
+  o.Env.push_back("HOME=" + root.string());
+  o.Env.push_back("LOCALAPPDATA=");
+  TmuxSession s(o);
+  ASSERT_EQ(s.Error(), "");
+  ASSERT_TRUE(s.WaitForText("SUNDRELIN")) << s.Capture();
+  s.SendKeys({"Space"});
+  const Point onScreen = guard.Shift(0, 2);
+  ASSERT_TRUE(s.WaitUntil([&](const std::string& screen) {
+    return runeAt(screen, onScreen) == 'g';
+  })) << s.Capture();
+
+  s.SendKeys({"."});
+  EXPECT_TRUE(s.WaitUntil([](const std::string& screen) {
+    return logText(screen).find("The guard notices you.") != std::string::npos;
+  })) << s.Capture();
+  s.SendKeys({"Q"});
+  s.SendKeys({"y"});
+}
+
+}  // namespace
+}  // namespace e2e
