@@ -193,7 +193,7 @@ void TeleportAway(game& g, monster& m) {
   if (fromSeen) PrintfStyled(g, "%s teleports away.", logNotable, Definite(m.Kind, true));
   MoveTo(g, m, to);
   if (fromSeen) {
-    if (auto* u = dynamic_cast<playerUI*>(g.md)) u->TeleportAnimation(from, to, false);
+    UI(g).TeleportAnimation(from, to, false);
   }
 }
 
