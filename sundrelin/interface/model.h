@@ -113,6 +113,7 @@ class model final : public tessera::Model, public gameUI {
   void FoundFakeStairsAnimation() override;
   void UpdateMapInfo() override;
   void Story() override;
+  void CriticalHPWarning() override;
 
   game g;
   tessera::Grid gd;

@@ -234,13 +234,6 @@ monster* MonsterInLOS(game& g) {
 
 Point randomNeighbor(Point p) { return stepOfDraw(p, ProcessRand().IntN(6)); }
 
-void HandleKill(game& g, monster& m) {
-  ++g.Stats.Killed;
-  ++g.Stats.KilledMons[m.Kind];
-  if (isDoor(g, m.P)) ComputeLOS(g);
-  StoryPrint(g, "Death of " + Indefinite(m.Kind, false));
-}
-
 void MakeMonstersAware(game& g) {
   for (monster& m : g.Monsters) {
     if (m.Dead || !seen(g, m.P)) continue;
