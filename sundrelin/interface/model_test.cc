@@ -537,10 +537,14 @@ TEST_F(ModelTest, ASaveThatCannotBeLoadedIsKeptAside) {
     model fresh(tessera::NewGrid(80, 24));
     fresh.init();
     EXPECT_EQ(fresh.g.Depth, 1);
-    EXPECT_EQ(fresh.g.Log.back().Text,
-              "Warning: could not load old saved game… starting new game. The old one is kept as " +
-                  home.File("save.bad").string() + ".");
-    EXPECT_EQ(fresh.g.Log.back().Style, logError);
+    // The new level's first noises may follow the warning.
+    const std::string warning =
+        "Warning: could not load old saved game… starting new game. The old one is kept as " +
+        home.File("save.bad").string() + ".";
+    const auto it = std::find_if(fresh.g.Log.begin(), fresh.g.Log.end(),
+                                 [&warning](const logEntry& e) { return e.Text == warning; });
+    ASSERT_NE(it, fresh.g.Log.end());
+    EXPECT_EQ(it->Style, logError);
     EXPECT_FALSE(fs::exists(home.File("save")));
     if (c.content.empty()) {
       EXPECT_TRUE(fs::is_directory(home.File("save.bad") / "x"));
