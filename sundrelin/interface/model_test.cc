@@ -9,6 +9,7 @@
 
 #include "fmt/printf.h"
 #include "gtest/gtest.h"
+#include "sundrelin/monsters/monster.h"
 #include "sundrelin/perception/los.h"
 #include "sundrelin/persist/encoding.h"
 #include "sundrelin/persist/io.h"
@@ -320,6 +321,41 @@ TEST_F(ModelTest, DeathLeadsToTheEndScreenAndTheEnd) {
   EXPECT_EQ(md.mode, modeDump);
   EXPECT_TRUE(ends(key("Escape")));
   EXPECT_EQ(md.mode, modeQuit);
+}
+
+TEST_F(ModelTest, AGuardNextToTheWaitingPlayerBringsTheWarningThenDeath) {
+  monster guard;
+  guard.Kind = MonsGuard;
+  guard.Attack = 1;
+  guard.State = Hunting;
+  guard.P = {2, 1};
+  guard.Target = {1, 1};
+  guard.Dir = {-1, 0};
+  guard.LastKnownPos = guard.Search = {-1, -1};
+  md.g.Monsters = {guard};
+  md.g.Bands = {bandInfo{.Path = {guard.P}, .Kind = 0, .Beh = BehGuard}};
+  md.g.MonstersPosCache[static_cast<size_t>(idx(guard.P))] = 1;
+  PushEvent(md.g, monsterTurnEvent{0}, md.g.Turn + 1);
+  md.g.Player.HP = 2;
+
+  key(".");
+  EXPECT_EQ(md.g.Player.HP, 1);
+  EXPECT_EQ(md.mode, modeHPCritical);
+  EXPECT_EQ(md.g.Log[md.g.Log.size() - 2].Text, "*** CRITICAL HP WARNING ***");
+  EXPECT_EQ(lastLog(), "[(x) to continue]");
+  key(".");
+  EXPECT_EQ(md.g.Player.HP, 1) << "the warning holds the game until a more key";
+  key("x");
+  EXPECT_EQ(md.mode, modeNormal);
+
+  key(".");
+  EXPECT_EQ(md.g.Player.HP, 0);
+  EXPECT_EQ(md.mode, modeDeath);
+  EXPECT_EQ(md.g.Log[md.g.Log.size() - 2].Text, "You die...");
+  EXPECT_TRUE(std::any_of(md.g.Stats.Story.begin(), md.g.Stats.Story.end(),
+                          [](const std::string& s) { return s.ends_with("Killed by guard"); }));
+  key(" ");
+  EXPECT_TRUE(md.finished) << "the run ends as a finished game: no save, the replay kept";
 }
 
 TEST_F(ModelTest, QuitRequestSavesUnlessTheGameIsOver) {
