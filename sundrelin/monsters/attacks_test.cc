@@ -266,5 +266,73 @@ TEST(AttacksTest, SmitersAimThenAbsorbManaOrRaiseABarrier) {
   EXPECT_EQ(o.Stats.TimesBlocked, 1);
 }
 
+TEST(AttacksTest, SideEffectsByKind) {
+  ProcessRand().Seed(12);
+  game milfid = fight(MonsWingedMilfid, {"◊@g."});
+  milfid.Player.P = {0, 0};
+  milfid.Monsters[0].P = {1, 0};
+  milfid.MonstersPosCache = std::vector<int32_t>(DungeonNCells, 0);
+  milfid.MonstersPosCache[static_cast<size_t>(idx({1, 0}))] = 1;
+  HitSideEffects(milfid, milfid.Monsters[0]);
+  EXPECT_EQ(milfid.Player.P, (Point{1, 0}));
+  EXPECT_EQ(milfid.Monsters[0].P, (Point{0, 0})) << "a flyer over the chasm";
+  EXPECT_GE(milfid.Monsters[0].Statuses[MonsExhausted], 5);
+
+  game dragon = fight(MonsEarthDragon, {"g@......"});
+  HitSideEffects(dragon, dragon.Monsters[0]);
+  EXPECT_EQ(dragon.Player.P, (Point{7, 0}));
+  EXPECT_THAT(logTexts(dragon), Contains("The earth dragon pushes you inadvertently."));
+  EXPECT_EQ(dragon.Player.Statuses[StatusConfusion], 5);
+
+  game spider = fight(MonsSpider, {"@g"});
+  HitSideEffects(spider, spider.Monsters[0]);
+  EXPECT_EQ(spider.Player.Statuses[StatusConfusion], 5);
+}
+
+TEST(AttacksTest, AcidCorrodesChargesButNeverBelowZero) {
+  ProcessRand().Seed(13);
+  game g = fight(MonsAcidMound, {"@g"});
+  int32_t before = 0;
+  for (const magara& m : g.Player.Magaras) before += m.Charges;
+  for (int i = 0; i < 6; ++i) Corrode(g, g.Monsters[0]);
+  int32_t after = 0;
+  for (const magara& m : g.Player.Magaras) {
+    EXPECT_GE(m.Charges, 0);
+    after += m.Charges;
+  }
+  EXPECT_LT(after, before);
+  EXPECT_THAT(g.Stats.Story, Contains(testing::HasSubstr("Corroded by acid mound (lost ")));
+}
+
+TEST(AttacksTest, ANixeLuresThePlayerToTheCellBesideHer) {
+  ProcessRand().Seed(14);
+  game g = fight(MonsMadNixe, {"☼@...g"});
+  g.Monsters[0].FireReady = true;
+  EXPECT_TRUE(RangedAttack(g, g.Monsters[0]));
+  EXPECT_EQ(g.Player.P, (Point{4, 0}));
+  EXPECT_THAT(logTexts(g), Contains("The mad nixe lures you to her."));
+  EXPECT_GE(g.Monsters[0].Statuses[MonsExhausted], 10);
+}
+
+TEST(AttacksTest, ADispersedPlayerMakesTheHitterBlinkAway) {
+  ProcessRand().Seed(15);
+  game g = fight(MonsGuard, {"☼@g......", "........."});
+  PutStatus(g, StatusDispersal, 12);
+  EXPECT_TRUE(AttackAction(g, g.Monsters[0]));
+  EXPECT_EQ(g.Player.HP, DefaultHealth);
+  EXPECT_NE(g.Monsters[0].P, (Point{2, 0}));
+  EXPECT_THAT(logTexts(g), Contains("The guard blinks away."));
+}
+
+TEST(AttacksTest, AHarmonicCelmistIlluminatesOnce) {
+  ProcessRand().Seed(16);
+  game g = fight(MonsHarmonicCelmist, {"☼@..g"});
+  g.Monsters[0].FireReady = true;
+  EXPECT_TRUE(SmitingAttack(g, g.Monsters[0]));
+  EXPECT_EQ(g.Player.Statuses[StatusIllumination], 7);
+  g.Monsters[0].Statuses[MonsExhausted] = 0;
+  EXPECT_FALSE(SmitingAttack(g, g.Monsters[0])) << "a running illumination is not renewed";
+}
+
 }  // namespace
 }  // namespace sundrelin
