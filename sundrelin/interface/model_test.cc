@@ -66,6 +66,22 @@ class ModelTest : public testing::Test {
     md.mode = modeNormal;
   }
 
+  // A guard beside the player, hunting it and due to act in the coming turn.
+  void huntingGuardBeside() {
+    monster guard;
+    guard.Kind = MonsGuard;
+    guard.Attack = 1;
+    guard.State = Hunting;
+    guard.P = {2, 1};
+    guard.Target = {1, 1};
+    guard.Dir = {-1, 0};
+    guard.LastKnownPos = guard.Search = {-1, -1};
+    md.g.Monsters = {guard};
+    md.g.Bands = {bandInfo{.Path = {guard.P}, .Kind = 0, .Beh = BehGuard}};
+    md.g.MonstersPosCache[static_cast<size_t>(idx(guard.P))] = 1;
+    PushEvent(md.g, monsterTurnEvent{0}, md.g.Turn + 1);
+  }
+
   Effect key(Key k, tessera::ModMask mod = {}) { return md.Update(MsgKeyDown{k, mod, {}}); }
   Effect click(tessera::MouseAction a, Point screen) {
     return md.Update(MsgMouse{a, screen, {}, {}});
@@ -324,18 +340,7 @@ TEST_F(ModelTest, DeathLeadsToTheEndScreenAndTheEnd) {
 }
 
 TEST_F(ModelTest, AGuardNextToTheWaitingPlayerBringsTheWarningThenDeath) {
-  monster guard;
-  guard.Kind = MonsGuard;
-  guard.Attack = 1;
-  guard.State = Hunting;
-  guard.P = {2, 1};
-  guard.Target = {1, 1};
-  guard.Dir = {-1, 0};
-  guard.LastKnownPos = guard.Search = {-1, -1};
-  md.g.Monsters = {guard};
-  md.g.Bands = {bandInfo{.Path = {guard.P}, .Kind = 0, .Beh = BehGuard}};
-  md.g.MonstersPosCache[static_cast<size_t>(idx(guard.P))] = 1;
-  PushEvent(md.g, monsterTurnEvent{0}, md.g.Turn + 1);
+  huntingGuardBeside();
   md.g.Player.HP = 2;
 
   key(".");
@@ -356,6 +361,17 @@ TEST_F(ModelTest, AGuardNextToTheWaitingPlayerBringsTheWarningThenDeath) {
                           [](const std::string& s) { return s.ends_with("Killed by guard"); }));
   key(" ");
   EXPECT_TRUE(md.finished) << "the run ends as a finished game: no save, the replay kept";
+}
+
+TEST_F(ModelTest, AKillingHitInWizardModeRevivesThePlayer) {
+  huntingGuardBeside();
+  md.g.Wizard = true;
+  md.g.Player.HP = 1;
+  key(".");
+  EXPECT_EQ(md.g.Player.HP, DefaultHealth);
+  EXPECT_EQ(md.mode, modeNormal);
+  EXPECT_TRUE(std::any_of(md.g.Log.begin(), md.g.Log.end(),
+                          [](const logEntry& e) { return e.Text == "You died."; }));
 }
 
 TEST_F(ModelTest, QuitRequestSavesUnlessTheGameIsOver) {
