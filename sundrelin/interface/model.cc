@@ -647,4 +647,9 @@ void model::updateMapInfo() {
 // only gives the interface back.
 void model::Story() { mode = modeNormal; }
 
+void model::CriticalHPWarning() {
+  mode = modeHPCritical;
+  critical = true;
+}
+
 }  // namespace sundrelin

@@ -88,7 +88,7 @@ struct interaction {
   bool possible = false;
 };
 
-class model final : public tessera::Model, public gameUI, public playerUI {
+class model final : public tessera::Model, public gameUI {
  public:
   // gd is the 80×24 screen the model draws into.
   explicit model(tessera::Grid gd);
@@ -106,14 +106,14 @@ class model final : public tessera::Model, public gameUI, public playerUI {
   action keyAction(const tessera::MsgKeyDown& key) const;
   interaction interact() const;
 
-  // playerUI
+  // gameUI
   void JumpConfirmation() override;
   void PushAnimation(std::span<const tessera::Point> points) override;
   void TeleportAnimation(tessera::Point from, tessera::Point to, bool both) override;
   void FoundFakeStairsAnimation() override;
   void UpdateMapInfo() override;
-  // gameUI
   void Story() override;
+  void CriticalHPWarning() override;
 
   game g;
   tessera::Grid gd;

@@ -9,6 +9,7 @@
 
 #include "fmt/printf.h"
 #include "gtest/gtest.h"
+#include "sundrelin/monsters/monster.h"
 #include "sundrelin/perception/los.h"
 #include "sundrelin/persist/encoding.h"
 #include "sundrelin/persist/io.h"
@@ -63,6 +64,22 @@ class ModelTest : public testing::Test {
     md.g.Depth = 1;
     ComputeLOS(md.g);
     md.mode = modeNormal;
+  }
+
+  // A guard beside the player, hunting it and due to act in the coming turn.
+  void huntingGuardBeside() {
+    monster guard;
+    guard.Kind = MonsGuard;
+    guard.Attack = 1;
+    guard.State = Hunting;
+    guard.P = {2, 1};
+    guard.Target = {1, 1};
+    guard.Dir = {-1, 0};
+    guard.LastKnownPos = guard.Search = {-1, -1};
+    md.g.Monsters = {guard};
+    md.g.Bands = {bandInfo{.Path = {guard.P}, .Kind = 0, .Beh = BehGuard}};
+    md.g.MonstersPosCache[static_cast<size_t>(idx(guard.P))] = 1;
+    PushEvent(md.g, monsterTurnEvent{0}, md.g.Turn + 1);
   }
 
   Effect key(Key k, tessera::ModMask mod = {}) { return md.Update(MsgKeyDown{k, mod, {}}); }
@@ -322,6 +339,41 @@ TEST_F(ModelTest, DeathLeadsToTheEndScreenAndTheEnd) {
   EXPECT_EQ(md.mode, modeQuit);
 }
 
+TEST_F(ModelTest, AGuardNextToTheWaitingPlayerBringsTheWarningThenDeath) {
+  huntingGuardBeside();
+  md.g.Player.HP = 2;
+
+  key(".");
+  EXPECT_EQ(md.g.Player.HP, 1);
+  EXPECT_EQ(md.mode, modeHPCritical);
+  EXPECT_EQ(md.g.Log[md.g.Log.size() - 2].Text, "*** CRITICAL HP WARNING ***");
+  EXPECT_EQ(lastLog(), "[(x) to continue]");
+  key(".");
+  EXPECT_EQ(md.g.Player.HP, 1) << "the warning holds the game until a more key";
+  key("x");
+  EXPECT_EQ(md.mode, modeNormal);
+
+  key(".");
+  EXPECT_EQ(md.g.Player.HP, 0);
+  EXPECT_EQ(md.mode, modeDeath);
+  EXPECT_EQ(md.g.Log[md.g.Log.size() - 2].Text, "You die...");
+  EXPECT_TRUE(std::any_of(md.g.Stats.Story.begin(), md.g.Stats.Story.end(),
+                          [](const std::string& s) { return s.ends_with("Killed by guard"); }));
+  key(" ");
+  EXPECT_TRUE(md.finished) << "the run ends as a finished game: no save, the replay kept";
+}
+
+TEST_F(ModelTest, AKillingHitInWizardModeRevivesThePlayer) {
+  huntingGuardBeside();
+  md.g.Wizard = true;
+  md.g.Player.HP = 1;
+  key(".");
+  EXPECT_EQ(md.g.Player.HP, DefaultHealth);
+  EXPECT_EQ(md.mode, modeNormal);
+  EXPECT_TRUE(std::any_of(md.g.Log.begin(), md.g.Log.end(),
+                          [](const logEntry& e) { return e.Text == "You died."; }));
+}
+
 TEST_F(ModelTest, QuitRequestSavesUnlessTheGameIsOver) {
   EXPECT_TRUE(ends(md.Update(tessera::MsgQuit{})));
   EXPECT_EQ(md.mode, modeQuit);
@@ -537,10 +589,14 @@ TEST_F(ModelTest, ASaveThatCannotBeLoadedIsKeptAside) {
     model fresh(tessera::NewGrid(80, 24));
     fresh.init();
     EXPECT_EQ(fresh.g.Depth, 1);
-    EXPECT_EQ(fresh.g.Log.back().Text,
-              "Warning: could not load old saved game… starting new game. The old one is kept as " +
-                  home.File("save.bad").string() + ".");
-    EXPECT_EQ(fresh.g.Log.back().Style, logError);
+    // The new level's first noises may follow the warning.
+    const std::string warning =
+        "Warning: could not load old saved game… starting new game. The old one is kept as " +
+        home.File("save.bad").string() + ".";
+    const auto it = std::find_if(fresh.g.Log.begin(), fresh.g.Log.end(),
+                                 [&warning](const logEntry& e) { return e.Text == warning; });
+    ASSERT_NE(it, fresh.g.Log.end());
+    EXPECT_EQ(it->Style, logError);
     EXPECT_FALSE(fs::exists(home.File("save")));
     if (c.content.empty()) {
       EXPECT_TRUE(fs::is_directory(home.File("save.bad") / "x"));

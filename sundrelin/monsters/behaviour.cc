@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "sundrelin/interface/log.h"
+#include "sundrelin/monsters/attacks.h"
 #include "sundrelin/monsters/monster.h"
 #include "sundrelin/perception/los.h"
 #include "sundrelin/perception/neighbors.h"
@@ -495,11 +496,5 @@ void InvertFoliage(game& g, monster& m) {
     RememberTerrain(g, m.P, old);
   }
 }
-
-bool RangedAttack(game&, monster&) { return false; }
-
-bool SmitingAttack(game&, monster&) { return false; }
-
-bool AttackAction(game&, monster&) { return false; }
 
 }  // namespace sundrelin

@@ -304,7 +304,7 @@ TEST(BehaviourTest, AnEarthDragonDigsItsWayWithANoise) {
   EXPECT_THAT(g.Log.front().Text, testing::EndsWith(" You hear an earth-splitting noise."));
 }
 
-TEST(BehaviourTest, AHunterThatReachesThePlayerDoesNothingYet) {
+TEST(BehaviourTest, AHunterThatReachesThePlayerHitsIt) {
   ProcessRand().Seed(9);
   game g = arena({"@.....g", "......."});
   monster& m = g.Monsters[0];
@@ -317,8 +317,10 @@ TEST(BehaviourTest, AHunterThatReachesThePlayerDoesNothingYet) {
   }
   EXPECT_EQ(m.State, Hunting);
   EXPECT_EQ(DistanceManhattan(m.P, g.Player.P), 1);
-  EXPECT_EQ(g.Player.HP, DefaultHealth);
-  EXPECT_EQ(logTexts(g), std::vector<std::string>{"The guard notices you."});
+  EXPECT_GT(g.Stats.ReceivedHits, 0);
+  EXPECT_EQ(g.Player.HP, DefaultHealth - g.Stats.ReceivedHits);
+  EXPECT_EQ(logTexts(g).front(), "The guard notices you.");
+  EXPECT_THAT(logTexts(g), Contains(testing::StartsWith("The guard hits you (1 dmg).")));
 }
 
 TEST(BehaviourTest, TeleportedAwayFarAndWandering) {

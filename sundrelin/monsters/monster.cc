@@ -193,7 +193,7 @@ void TeleportAway(game& g, monster& m) {
   if (fromSeen) PrintfStyled(g, "%s teleports away.", logNotable, Definite(m.Kind, true));
   MoveTo(g, m, to);
   if (fromSeen) {
-    if (auto* u = dynamic_cast<playerUI*>(g.md)) u->TeleportAnimation(from, to, false);
+    UI(g).TeleportAnimation(from, to, false);
   }
 }
 
@@ -233,13 +233,6 @@ monster* MonsterInLOS(game& g) {
 }
 
 Point randomNeighbor(Point p) { return stepOfDraw(p, ProcessRand().IntN(6)); }
-
-void HandleKill(game& g, monster& m) {
-  ++g.Stats.Killed;
-  ++g.Stats.KilledMons[m.Kind];
-  if (isDoor(g, m.P)) ComputeLOS(g);
-  StoryPrint(g, "Death of " + Indefinite(m.Kind, false));
-}
 
 void MakeMonstersAware(game& g) {
   for (monster& m : g.Monsters) {

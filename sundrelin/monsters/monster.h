@@ -360,11 +360,6 @@ bool EnterConfusion(game& g, monster& m);
 // Gives the monster status s for n turns, unless it is running already; true when it took effect.
 bool PutStatus(game& g, monster& m, monsterStatus s, int32_t n);
 
-// Attacks; their rules are not written yet, and each does nothing and reports no attack.
-bool RangedAttack(game& g, monster& m);
-bool SmitingAttack(game& g, monster& m);
-bool AttackAction(game& g, monster& m);
-
 // The monster at p, dead or alive, through the position cache; null when none.
 monster* MonsterAt(game& g, tessera::Point p);
 // The first living monster, in list order, that the player sees; null when none.

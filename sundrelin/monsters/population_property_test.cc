@@ -1,5 +1,6 @@
 // Levels of every layout kind at every depth, populated and then left to their monsters for 500
-// turns of a waiting player, checked against the rules that monsters keep.
+// turns of a waiting player, who may be hurt, thrown about and killed, checked against the rules
+// that monsters keep.
 // SUNDRELIN_LONG_MONSTERS=n builds n levels per depth and layout instead of 2.
 #include <gtest/gtest.h>
 
@@ -55,6 +56,22 @@ std::string checkPlaces(const game& g) {
     if (v == 0) continue;
     const monster& m = g.Monsters.at(static_cast<size_t>(v - 1));
     if (!m.Dead && idx(m.P) != i) return fmt::format("cache names monster {} elsewhere", m.Index);
+  }
+  return {};
+}
+
+// Hit points stay within their bounds and no status runs below zero, the player's nor a monster's.
+std::string checkCounts(const game& g) {
+  const player& pl = g.Player;
+  if (pl.HP > pl.HPMax()) return fmt::format("HP {} above {}", pl.HP, pl.HPMax());
+  if (pl.HPbonus < 0 || pl.MP < 0) return fmt::format("bonus {} MP {}", pl.HPbonus, pl.MP);
+  for (const auto& [s, n] : pl.Statuses) {
+    if (n < 0) return fmt::format("player status {} at {}", static_cast<int>(s), n);
+  }
+  for (const monster& m : g.Monsters) {
+    for (const int32_t n : m.Statuses) {
+      if (n < 0) return fmt::format("monster {} status at {}", m.Index, n);
+    }
   }
   return {};
 }
@@ -152,16 +169,20 @@ TEST_P(MonsterPropertyTest, MonstersKeepTheRulesWhileThePlayerWaits) {
       ComputeLOS(g);
       MakeMonstersAware(g);
       refresh(g);
-      for (int t = 0; t < turns && err.empty(); ++t) {
+      // The run ends early when the player dies or is thrown into a chasm and falls deeper.
+      for (int t = 0; t < turns && err.empty() && g.Player.HP >= 1 && g.Depth == depth; ++t) {
         EndTurn(g);
         refresh(g);
+        if (g.Depth != depth) break;
         err = checkPlaces(g);
+        if (err.empty()) err = checkCounts(g);
         if (!err.empty()) err = fmt::format("turn {}: {}", t, err);
       }
     } catch (const tessera::PanicError& e) {
       err = std::string("internal error ") + e.what();
     }
     ASSERT_TRUE(err.empty()) << "seed " << seed << ": " << err << "\n" << TestLevelPicture(g);
+    if (g.Player.HP < 1 || g.Depth != depth) continue;
     EXPECT_EQ(g.Turn, turns);
     size_t moved = 0;
     for (size_t k = 0; k < start.size(); ++k) moved += g.Monsters[k].P != start[k] ? 1 : 0;

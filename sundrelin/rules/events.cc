@@ -206,7 +206,7 @@ void delayedOricExplosion(game& g, const posEvent& ev) {
     if (!isBlastable(old)) continue;
     g.Dungeon.SetCell(n.P, RubbleCell);
     ++g.Stats.Digs;
-    if (seen(g, n.P) && g.md) g.md->WallExplosionAnimation(n.P);
+    if (seen(g, n.P)) UI(g).WallExplosionAnimation(n.P);
     destroyed.push_back({n.P, old});
   }
   for (const blasted& b : destroyed) Fog(g, b.p, 1);
@@ -268,7 +268,7 @@ void Handle(game& g, const playerEvent& ev) {
   switch (ev.Action) {
     case StorySequence:
       ComputeLOS(g);
-      if (g.md) g.md->Story();
+      UI(g).Story();
       break;
     case AbyssFall:
       if (onChasm(g)) FallAbyss(g, FallInvoluntary);
@@ -287,7 +287,7 @@ void Handle(game& g, const statusEvent& ev) {
   if (const std::string_view msg = endMessage(ev.Status); !msg.empty()) {
     PrintStyled(g, msg, logStatus);
   }
-  if (g.md) g.md->StatusEndAnimation();
+  UI(g).StatusEndAnimation();
   if (ev.Status == StatusLignification) {
     g.Player.HPbonus = std::max(0, g.Player.HPbonus - 4);
   } else if (ev.Status == StatusLevitation && onChasm(g)) {

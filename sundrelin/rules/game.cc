@@ -72,6 +72,11 @@ void drawGenPlanSwaps(std::array<genFlavour, MaxDepth + 1>& plan, tessera::Rand&
 
 }  // namespace
 
+gameUI& UI(game& g) {
+  static gameUI none;
+  return g.md != nullptr ? *g.md : none;
+}
+
 void PutRandomLevels(depthSet& m, int n, tessera::Rand& rd) {
   auto marked = [&m] {
     int count = 0;

@@ -22,6 +22,7 @@
 #include "sundrelin/rules/events.h"
 #include "sundrelin/rules/pos.h"
 #include "sundrelin/rules/status.h"
+#include "sundrelin/rules/ui.h"
 #include "tessera/grid.h"
 #include "tessera/paths/neighbors.h"
 #include "tessera/paths/pathrange.h"
@@ -156,23 +157,6 @@ enum wizardMode : int32_t {
 };
 
 inline constexpr int32_t WizardModeCount = 3;
-
-// The interface model as the game sees it: the back reference through which rules start
-// animations and story sequences, without the game depending on the interface.
-// Each effect does nothing unless the model overrides it.
-class gameUI {
- public:
-  virtual ~gameUI() = default;
-  // The player's rune flashes when a status ends.
-  virtual void StatusEndAnimation() {}
-  // The map dissolves into black after a fall into a chasm.
-  virtual void AbyssFallAnimation() {}
-  virtual void WallExplosionAnimation(tessera::Point) {}
-  // The next step of the current level's story sequence.
-  virtual void Story() {}
-  // Rebuilds the status line's entries.
-  virtual void updateStatusInfo() {}
-};
 
 // One per running game. Fields in lower case are transient: they are not saved and are rebuilt
 // after loading.

@@ -99,7 +99,7 @@ void initLevel(game& g, std::optional<uint64_t> levelSeed) {
   ComputeLOS(g);
   MakeMonstersAware(g);
   ComputeMonsterLOS(g);
-  if (g.md) g.md->updateStatusInfo();
+  UI(g).updateStatusInfo();
 }
 
 bool onMonolithPortal(const game& g) {
@@ -117,7 +117,7 @@ bool descend(game& g, bool fell, std::optional<uint64_t> levelSeed) {
     return true;
   }
   if (fell) {
-    if (g.md) g.md->AbyssFallAnimation();
+    UI(g).AbyssFallAnimation();
     PrintStyled(g, "You fall into the abyss. It hurts!", logDamage);
     StoryPrint(g, "Fell into the abyss");
   } else {

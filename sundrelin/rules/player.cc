@@ -25,8 +25,6 @@ using tessera::paths::DistanceManhattan;
 
 cell kindAt(const game& g, Point p) { return terrain(g.Dungeon.Cell(p)); }
 
-playerUI* ui(game& g) { return dynamic_cast<playerUI*>(g.md); }
-
 // Whether fog can lie at p: no cloud there yet and a kind that allows it.
 bool fogFits(const game& g, Point p) {
   return !g.Clouds.contains(p) && AllowsFog(g.Dungeon.Cell(p));
@@ -131,7 +129,7 @@ void collectFakeStairs(game& g) {
   Print(g, "You stand over fake stairs.");
   PrintStyled(g, "Harmonic illusions!", logSpecial);
   StoryPrint(g, "Found harmonic fake stairs!");
-  if (playerUI* u = ui(g)) u->FoundFakeStairsAnimation();
+  UI(g).FoundFakeStairsAnimation();
 }
 
 }  // namespace
@@ -189,7 +187,7 @@ bumpResult PlayerBump(game& g, Point p) {
   int32_t& swift = g.Player.Statuses[StatusSwiftness];
   if (swift > 0) {
     if (--swift == 0) Print(g, "You no longer feel swift.");
-    if (playerUI* u = ui(g)) u->UpdateMapInfo();
+    UI(g).UpdateMapInfo();
     return {true, {}};
   }
   return {};
@@ -219,7 +217,7 @@ Error WallJump(game& g, Point p) {
     return Error("There's not enough room to jump.");
   }
   tireFromJump(g);
-  if (playerUI* u = ui(g)) u->PushAnimation(path);
+  UI(g).PushAnimation(path);
   PlacePlayerAt(g, landing);
   ++g.Stats.WallJumps;
   Print(g, "You jump by propelling yourself against the wall.");
@@ -384,7 +382,7 @@ void Teleportation(game& g) {
     return;
   }
   Print(g, "You teleport away.");
-  if (playerUI* u = ui(g)) u->TeleportAnimation(from, to, false);
+  UI(g).TeleportAnimation(from, to, false);
   PlacePlayerAt(g, to);
 }
 
@@ -435,7 +433,7 @@ Error AbyssJump(game& g) {
 
 void AbyssJumpConfirmation(game& g) {
   PrintStyled(g, "Do you really want to jump into the abyss? (DANGEROUS) [y/N]", logConfirm);
-  if (playerUI* u = ui(g)) u->JumpConfirmation();
+  UI(g).JumpConfirmation();
 }
 
 Error ExtinguishFire(game& g) {

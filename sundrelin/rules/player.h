@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <span>
 
 #include "sundrelin/rules/status.h"
 #include "tessera/error.h"
@@ -14,22 +13,6 @@ namespace sundrelin {
 
 struct game;
 struct monster;
-
-// What the player's actions ask of the interface model; the model implements it beside gameUI,
-// and the game reaches it through its back reference md. Each does nothing unless overridden.
-class playerUI {
- public:
-  virtual ~playerUI() = default;
-  // Enters the mode that waits for y/N, which calls FallAbyss(FallJumped) on y or Y and logs
-  // "No jump, then." on any other key.
-  virtual void JumpConfirmation() {}
-  // Brings noise, sight, the monsters' sight and the status line up to date after a free move.
-  virtual void UpdateMapInfo() {}
-  // The player propelled along points, from the player's cell to the landing.
-  virtual void PushAnimation(std::span<const tessera::Point>) {}
-  virtual void TeleportAnimation(tessera::Point, tessera::Point, bool) {}
-  virtual void FoundFakeStairsAnimation() {}
-};
 
 // The result of an action that may leave the turn to the player: again is true when the turn was
 // not used up. An error never uses it up.

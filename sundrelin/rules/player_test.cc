@@ -21,7 +21,7 @@ namespace {
 
 using tessera::Point;
 
-class fakeUI : public gameUI, public playerUI {
+class fakeUI : public gameUI {
  public:
   void JumpConfirmation() override { ++confirmations; }
   void PushAnimation(std::span<const Point> points) override {

@@ -157,11 +157,14 @@ TEST_F(GameFilesE2ETest, ASaveThatCannotBeLoadedIsKeptAsSaveBad) {
   std::ofstream(dataDir() / "save") << damaged;
   TmuxSession s(game());
   ASSERT_TRUE(enter(s));
-  EXPECT_TRUE(waitForMessage(s,
-                             "Warning: could not load old saved game… starting new game. The "
-                             "old one is kept as " +
-                                 (dataDir() / "save.bad").string() + "."))
+  // The first noises of the new level may already have pushed the warning up the log; the
+  // history shows it, cut at the box's edge.
+  s.SendKeys({"m"});
+  EXPECT_TRUE(waitForLine(s,
+                          "Warning: could not load old saved game… starting new game. The old "
+                          "one is kept"))
       << s.Capture();
+  s.SendKeys({"Space"});
   s.SendKeys({"S"});
   ASSERT_EQ(s.WaitExit(), 0);
   EXPECT_EQ(readFile(dataDir() / "save.bad"), damaged);

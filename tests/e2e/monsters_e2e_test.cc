@@ -1,10 +1,12 @@
 // Monsters in a real terminal: a saved first level whose guard stands beside the player is
-// resumed; the guard is drawn with its letter and, after one turn, notices the player.
+// resumed; the guard is drawn with its letter and, after one turn, notices the player; a guard
+// beside a wounded player brings the critical warning, then death and the end of the game.
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -80,6 +82,27 @@ class MonstersE2ETest : public testing::Test {
   }
   void TearDown() override { fs::remove_all(root); }
 
+  fs::path dataDir() const { return root / ".local/share/sundrelin"; }
+
+  // Saves g where the game looks for it and starts the game past its welcome screen.
+  void resume(const sundrelin::game& g, std::unique_ptr<TmuxSession>& s) {
+    const sundrelin::EncodedBytes save = sundrelin::GameSave(g);
+    ASSERT_FALSE(save.Err);
+    fs::create_directories(dataDir());
+    std::ofstream(dataDir() / "save", std::ios::binary)
+        .write(reinterpret_cast<const char*>(save.Bytes.data()),
+               static_cast<std::streamsize>(save.Bytes.size()));
+    tessera::LogToStderr();
+    SessionOptions o;
+    o.Command = {SUNDRELIN_BINARY};
+    o.Env.push_back("HOME=" + root.string());
+    o.Env.push_back("LOCALAPPDATA=");
+    s = std::make_unique<TmuxSession>(o);
+    ASSERT_EQ(s->Error(), "");
+    ASSERT_TRUE(s->WaitForText("SUNDRELIN")) << s->Capture();
+    s->SendKeys({"Space"});
+  }
+
   fs::path root;
 };
 
@@ -88,23 +111,10 @@ TEST_F(MonstersE2ETest, AGuardBesideThePlayerIsDrawnAndNoticesThePlayer) {
   sundrelin::game g;
   const Point guard = guardBesidePlayer(g);
   ASSERT_TRUE(sundrelin::valid(guard)) << "no guard with free ground beside it";
-  const sundrelin::EncodedBytes save = sundrelin::GameSave(g);
-  ASSERT_FALSE(save.Err);
-  const fs::path dir = root / ".local/share/sundrelin";
-  fs::create_directories(dir);
-  std::ofstream(dir / "save", std::ios::binary)
-      .write(reinterpret_cast<const char*>(save.Bytes.data()),
-             static_cast<std::streamsize>(save.Bytes.size()));
-  tessera::LogToStderr();
-
-  SessionOptions o;
-  o.Command = {SUNDRELIN_BINARY};
-  o.Env.push_back("HOME=" + root.string());
-  o.Env.push_back("LOCALAPPDATA=");
-  TmuxSession s(o);
-  ASSERT_EQ(s.Error(), "");
-  ASSERT_TRUE(s.WaitForText("SUNDRELIN")) << s.Capture();
-  s.SendKeys({"Space"});
+  std::unique_ptr<TmuxSession> session;
+  resume(g, session);
+  ASSERT_TRUE(session);
+  TmuxSession& s = *session;
   const Point onScreen = guard.Shift(0, 2);
   ASSERT_TRUE(s.WaitUntil([&](const std::string& screen) {
     return runeAt(screen, onScreen) == 'g';
@@ -116,6 +126,28 @@ TEST_F(MonstersE2ETest, AGuardBesideThePlayerIsDrawnAndNoticesThePlayer) {
   })) << s.Capture();
   s.SendKeys({"Q"});
   s.SendKeys({"y"});
+}
+
+TEST_F(MonstersE2ETest, AHuntingGuardBringsTheWarningThenDeathAndTheGameEnds) {
+  tessera::LogDiscard();
+  sundrelin::game g;
+  ASSERT_TRUE(sundrelin::valid(guardBesidePlayer(g))) << "no guard with free ground beside it";
+  g.Player.HP = 2;
+  std::unique_ptr<TmuxSession> session;
+  resume(g, session);
+  ASSERT_TRUE(session);
+  TmuxSession& s = *session;
+
+  s.SendKeys({"."});
+  ASSERT_TRUE(s.WaitForText("*** CRITICAL HP WARNING ***")) << s.Capture();
+  s.SendKeys({"x"});
+  s.SendKeys({"."});
+  ASSERT_TRUE(s.WaitForText("You die...")) << s.Capture();
+  s.SendKeys({"Space"});
+  s.SendKeys({"Escape"});
+  ASSERT_EQ(s.WaitExit(), 0) << s.Capture();
+  EXPECT_TRUE(fs::exists(dataDir() / "replay"));
+  EXPECT_FALSE(fs::exists(dataDir() / "save"));
 }
 
 }  // namespace
