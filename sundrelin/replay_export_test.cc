@@ -38,7 +38,7 @@ std::vector<uint8_t> recording(int n) {
   return out.Bytes;
 }
 
-void writeFile(const fs::path& path, const std::vector<uint8_t>& bytes) {
+void writeBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
   std::ofstream(path, std::ios::binary) << std::string(bytes.begin(), bytes.end());
 }
 
@@ -112,7 +112,7 @@ class ReplayExportTest : public testing::Test {
 
 TEST_F(ReplayExportTest, LastFinishedGameBecomesACastInTheGamesColours) {
   fs::create_directories(home.DataDir());
-  writeFile(home.File("replay"), recording(40));
+  writeBytes(home.File("replay"), recording(40));
   const fs::path out = home.Root() / "run.cast";
   EXPECT_EQ(ExportReplay("_", out.string()), 0) << logged();
   const std::vector<std::string> cast = lines(out);
@@ -128,7 +128,7 @@ TEST_F(ReplayExportTest, DamagedRecordingExportsWhatDecodesAndSaysSo) {
   std::vector<uint8_t> bytes = recording(400);
   bytes.resize(bytes.size() * 2 / 3);
   const fs::path in = home.Root() / "cut";
-  writeFile(in, bytes);
+  writeBytes(in, bytes);
   const size_t decodable = framesIn(bytes);
   ASSERT_GT(decodable, 0u);
   ASSERT_LT(decodable, 400u);
@@ -144,7 +144,7 @@ TEST_F(ReplayExportTest, DamagedRecordingExportsWhatDecodesAndSaysSo) {
 TEST_F(ReplayExportTest, FailuresLeaveNoFileBehind) {
   const fs::path good = home.Root() / "good";
   const std::vector<uint8_t> goodBytes = recording(3);
-  writeFile(good, goodBytes);
+  writeBytes(good, goodBytes);
   std::ofstream(home.Root() / "text") << "no recording here";
   fs::create_directories(home.Root() / "dir/inside");
   struct failure {

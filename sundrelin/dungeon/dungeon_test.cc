@@ -5,18 +5,18 @@
 namespace sundrelin {
 namespace {
 
-cell kindOf(int k) { return static_cast<cell>(k); }
+cell cellKind(int k) { return static_cast<cell>(k); }
 
 TEST(DungeonTest, SettersKeepTheExploredMark) {
   dungeon d = NewDungeon();
   EXPECT_EQ(d.Grid.Size(), (tessera::Point{80, 21}));
   EXPECT_EQ(d.Cell({79, 20}), WallCell);
   d.SetExplored({3, 4});
-  EXPECT_EQ(d.Cell({3, 4}), kindOf(ExploredBit | WallCell));
+  EXPECT_EQ(d.Cell({3, 4}), cellKind(ExploredBit | WallCell));
   d.SetCell({3, 4}, FoliageCell);
-  EXPECT_EQ(d.Cell({3, 4}), kindOf(ExploredBit | FoliageCell));
+  EXPECT_EQ(d.Cell({3, 4}), cellKind(ExploredBit | FoliageCell));
   d.SetExplored({3, 4});
-  EXPECT_EQ(d.Cell({3, 4}), kindOf(ExploredBit | FoliageCell));
+  EXPECT_EQ(d.Cell({3, 4}), cellKind(ExploredBit | FoliageCell));
   d.SetCell({5, 5}, DoorCell);
   EXPECT_EQ(d.Cell({5, 5}), DoorCell);
 }
@@ -24,7 +24,7 @@ TEST(DungeonTest, SettersKeepTheExploredMark) {
 TEST(DungeonTest, HasFreeNeighbor) {
   dungeon d = NewDungeon();
   tessera::paths::Neighbors nbs;
-  d.SetCell({1, 1}, kindOf(ExploredBit | GroundCell));
+  d.SetCell({1, 1}, cellKind(ExploredBit | GroundCell));
   d.SetCell({10, 10}, DoorCell);
   struct testCase {
     tessera::Point p;

@@ -78,7 +78,7 @@ dugRoom dig(const tessera::rl::Vault& v) {
   return room;
 }
 
-constexpr Point cardinal[] = {{-1, 0}, {0, -1}, {1, 0}, {0, 1}};
+constexpr Point cardinalSteps[] = {{-1, 0}, {0, -1}, {1, 0}, {0, 1}};
 
 // The cells reachable from the entries through cells where pass holds.
 std::set<std::pair<int, int>> reachable(const dugRoom& room,
@@ -94,7 +94,7 @@ std::set<std::pair<int, int>> reachable(const dugRoom& room,
   while (!queue.empty()) {
     const Point p = queue.front();
     queue.pop_front();
-    for (Point d : cardinal) {
+    for (Point d : cardinalSteps) {
       const Point q = p.Add(d);
       if (!q.In(room.terrain.Range()) || room.at(q) == '?' || seen.contains({q.X, q.Y})) continue;
       if (!pass(room.finalTerrain(q))) continue;
@@ -244,7 +244,7 @@ TEST(RoomsCatalogueTest, EveryTemplateIsReachableFromItsEntries) {
         if (!room.isEntry(p)) return;
         bool outside = false;
         bool inside = false;
-        for (Point d : cardinal) {
+        for (Point d : cardinalSteps) {
           const Point q = p.Add(d);
           outside = outside || room.at(q) == '?';
           inside = inside || (!room.isEntry(q) && room.at(q) != '?' &&
