@@ -202,7 +202,7 @@ TEST(SaveFileTest, WritesThroughTheDataDirectory) {
 }
 
 // A new game at depth 1, its level built from fixed seeds.
-game newGame(uint64_t seed) {
+game gameFromSeed(uint64_t seed) {
   ProcessRand().Seed(seed);
   game g;
   InitLevel(g, seed);
@@ -210,7 +210,7 @@ game newGame(uint64_t seed) {
 }
 
 TEST(GameSaveTest, RoundTripsTheRecordAndRefusesDamage) {
-  game g = newGame(7);
+  game g = gameFromSeed(7);
   const EncodedBytes saved = GameSave(g);
   ASSERT_FALSE(saved.Err) << saved.Err.Text();
   DecodedGame back = DecodeGameSave(saved.Bytes);
@@ -243,7 +243,7 @@ class LoadTest : public testing::Test {
 };
 
 TEST_F(LoadTest, ResumesTheSavedGameWithTheCallersReferenceAndANewGenerator) {
-  game g = newGame(11);
+  game g = gameFromSeed(11);
   ASSERT_FALSE(Save(g));
   gameUI ui;
   game resumed;
@@ -262,7 +262,7 @@ TEST_F(LoadTest, WithoutUsableSaveNothingIsLoaded) {
     std::optional<std::string> content;  // none: no file
     bool wantErr;
   };
-  game other = newGame(3);
+  game other = gameFromSeed(3);
   other.Version = "v0.3.0";
   const EncodedBytes otherVersion = GameSave(other);
   const std::vector<loadCase> cases = {
@@ -287,7 +287,7 @@ TEST_F(LoadTest, WithoutUsableSaveNothingIsLoaded) {
 TEST_F(LoadTest, SaveFailureIsLogged) {
   // The data directory cannot be made where a file stands.
   writeText(home.Root() / ".local", "a file");
-  game g = newGame(5);
+  game g = gameFromSeed(5);
   const size_t entries = g.Log.size();
   const tessera::Error err = Save(g);
   ASSERT_TRUE(err);

@@ -547,7 +547,12 @@ TEST_F(GameE2ETest, DamagedSaveStartsANewGameWithAWarning) {
   std::ofstream(dataDir() / "save") << "\x78\x9c damaged";
   TmuxSession s(options());
   ASSERT_TRUE(enterGame(s));
-  EXPECT_TRUE(waitForMessage(s, "Warning: could not load old saved game… starting new game."))
+  // Read in the history: what the player hears on the new level can push it off the message rows.
+  s.SendKeys({"m"});
+  EXPECT_TRUE(s.WaitForText("Warning: could not load old saved game… starting new game."))
+      << s.Capture();
+  s.SendKeys({"Space"});
+  ASSERT_TRUE(s.WaitUntil([](const std::string& screen) { return playerAt(screen).has_value(); }))
       << s.Capture();
   s.SendKeys({"S"});
   EXPECT_EQ(s.WaitExit(), 0);
