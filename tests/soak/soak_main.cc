@@ -1,7 +1,9 @@
 // Plays games from each seed given for a number of turns each, checking the game record as it
 // goes, and prints a line per seed. On a failure it prints the seed and the messages given to the
-// game, and writes them to soak-failure-SEED.txt in the working directory.
-//   soak --turns N SEED...
+// game, and writes them to soak-failure-SEED.txt in the working directory. With --corpus it also
+// writes the fuzz targets' seed inputs that the games make: saves and game records at several
+// depths, and the configuration.
+//   soak --turns N [--corpus DIR] SEED...
 #include <stdlib.h>
 
 #include <chrono>
@@ -12,6 +14,8 @@
 #include <vector>
 
 #include "fmt/format.h"
+#include "sundrelin/persist/encoding.h"
+#include "sundrelin/persist/io.h"
 #include "tessera/log.h"
 #include "tests/soak/soak_player.h"
 
@@ -39,8 +43,28 @@ void reportFailure(uint64_t seed, const soak::SoakResult& r) {
 }
 
 int usage() {
-  std::fputs("usage: soak --turns N SEED...\n", stderr);
+  std::fputs("usage: soak --turns N [--corpus DIR] SEED...\n", stderr);
   return 2;
+}
+
+void writeBytes(const fs::path& path, uint8_t first, const std::vector<uint8_t>& bytes) {
+  fs::create_directories(path.parent_path());
+  std::ofstream out(path, std::ios::binary);
+  out.put(static_cast<char>(first));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+}
+
+// Saves at a few depths, for the game save target, which reads a compressed save after an odd first
+// byte, a bare record after an even one.
+void writeCorpus(const fs::path& dir, const sundrelin::game& g) {
+  if (g.Depth != 1 && g.Depth != 4 && g.Depth != 8) return;
+  const sundrelin::EncodedBytes save = sundrelin::GameSave(g);
+  if (save.Err) return;
+  const fs::path games = dir / "gamesave_fuzz";
+  writeBytes(games / fmt::format("depth{}_save", g.Depth), 1, save.Bytes);
+  // Bare records are several times larger: one is enough.
+  if (g.Depth == 1) writeBytes(games / "depth1_record", 0, sundrelin::EncodeGame(g));
 }
 
 }  // namespace
@@ -48,11 +72,14 @@ int usage() {
 int main(int argc, char** argv) {
   int64_t turns = 0;
   std::vector<uint64_t> seeds;
+  std::string corpus;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     try {
       if (arg == "--turns" && i + 1 < argc) {
         turns = std::stoll(argv[++i]);
+      } else if (arg == "--corpus" && i + 1 < argc) {
+        corpus = argv[++i];
       } else {
         seeds.push_back(std::stoull(arg));
       }
@@ -71,6 +98,9 @@ int main(int argc, char** argv) {
     }
     const auto start = std::chrono::steady_clock::now();
     soak::SoakPlayer player(seed);
+    if (!corpus.empty()) {
+      player.OnNewDepth = [&corpus](const sundrelin::game& g) { writeCorpus(corpus, g); };
+    }
     const soak::SoakResult r = player.Run(turns);
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -83,6 +113,15 @@ int main(int argc, char** argv) {
     if (!r.Failure.empty()) {
       reportFailure(seed, r);
       status = 1;
+    }
+    if (!corpus.empty()) {
+      const sundrelin::EncodedBytes config = sundrelin::ConfigSave(sundrelin::GameConfig());
+      if (!config.Err) {
+        fs::create_directories(fs::path(corpus) / "config_fuzz");
+        std::ofstream(fs::path(corpus) / "config_fuzz" / "default", std::ios::binary)
+            .write(reinterpret_cast<const char*>(config.Bytes.data()),
+                   static_cast<std::streamsize>(config.Bytes.size()));
+      }
     }
     std::error_code ignored;
     fs::remove_all(home, ignored);

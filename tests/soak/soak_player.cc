@@ -63,8 +63,9 @@ SoakResult SoakPlayer::Run(int64_t turns) {
 
 void SoakPlayer::newGame() {
   md = std::make_unique<sundrelin::model>(tessera::NewGrid(80, 24));
-  ++result.Games;
   send(tessera::MsgInit{}, "init");
+  // A resumed game goes on where it was saved; a new one begins at turn 0.
+  if (md->g.Turn == 0) ++result.Games;
   lastTurn = md->g.Turn;
   lastRoundTrip = md->g.Turn;
 }
@@ -207,7 +208,10 @@ void SoakPlayer::check() {
   } else {
     ++stalled;
   }
-  result.Deepest = std::max(result.Deepest, g.Depth);
+  if (g.Depth > result.Deepest) {
+    result.Deepest = g.Depth;
+    if (OnNewDepth) OnNewDepth(g);
+  }
   result.LongestGame = std::max(result.LongestGame, g.Turn);
   std::string failure = CheckInvariants(*md);
   if (!failure.empty()) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,7 +17,7 @@ namespace soak {
 
 struct SoakResult {
   int64_t Turns = 0;  // game turns played, over every game of the seed
-  int32_t Games = 0;  // games begun
+  int32_t Games = 0;  // games begun (a resumed one is not counted again)
   int32_t Deepest = 0;
   int32_t LongestGame = 0;          // in turns
   std::string Failure;              // empty when every check held
@@ -30,6 +31,9 @@ class SoakPlayer {
 
   // Plays until at least turns game turns passed or a check failed.
   SoakResult Run(int64_t turns);
+
+  // Called with the game whenever it reaches a depth no game of this player reached before.
+  std::function<void(const sundrelin::game&)> OnNewDepth;
 
  private:
   void newGame();
