@@ -39,7 +39,7 @@ constexpr std::array<const char*, 20> extraKeys = {
 
 }  // namespace
 
-SoakPlayer::SoakPlayer(uint64_t seed) : seed(seed), rd(seed ^ 0x5a5a5a5a5a5a5a5aULL) {
+SoakPlayer::SoakPlayer(uint64_t seed) : rd(seed ^ 0x5a5a5a5a5a5a5a5aULL) {
   sundrelin::SetNoAnimations(true);
   sundrelin::SeedGenerators(seed);
   std::set<std::string> names;

@@ -52,12 +52,10 @@ class SoakPlayer {
   void roundTrip();
   void gameEnded();
 
-  uint64_t seed;
   tessera::Rand rd;
   std::unique_ptr<sundrelin::model> md;
   std::vector<tessera::Key> allKeys;
   SoakResult result;
-  int32_t gameStartTurn = 0;
   int32_t lastRoundTrip = 0;
   int32_t stalled = 0;  // steps since the turn last changed
   int32_t lastTurn = 0;
