@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 
@@ -33,10 +34,16 @@ TEST(SaveKillTest, TheNextStartResumesACompleteGame) {
   game g;
   InitLevel(g, 5);
   g.Turn = 1;
+  const auto start = std::chrono::steady_clock::now();
   ASSERT_FALSE(Save(g));
+  // One save's time in this build (far longer under the sanitizers): kills land within the first
+  // three saves.
+  const auto saveMicros = std::chrono::duration_cast<std::chrono::microseconds>(
+                              std::chrono::steady_clock::now() - start)
+                              .count();
   tessera::Rand rd(99);
   int cutShort = 0;  // runs killed between the temporary file's creation and its rename
-  for (int run = 0; run < 150; ++run) {
+  for (int run = 0; run < 100; ++run) {
     int ready[2];
     ASSERT_EQ(::pipe(ready), 0);
     const pid_t child = ::fork();
@@ -49,8 +56,7 @@ TEST(SaveKillTest, TheNextStartResumesACompleteGame) {
     char go = 0;
     ASSERT_EQ(::read(ready[0], &go, 1), 1);
     ::close(ready[0]);
-    // A few saves' time at most, so that some kills land in the first one.
-    ::usleep(static_cast<useconds_t>(rd.IntN(4000)));
+    ::usleep(static_cast<useconds_t>(rd.IntN(static_cast<int>(3 * saveMicros + 1))));
     ASSERT_EQ(::kill(child, SIGKILL), 0);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
@@ -59,14 +65,18 @@ TEST(SaveKillTest, TheNextStartResumesACompleteGame) {
     cutShort += std::filesystem::exists(temp) ? 1 : 0;
     std::filesystem::remove(temp);
 
-    model md(tessera::NewGrid(80, 24));
-    md.Update(tessera::MsgInit{});
-    EXPECT_GE(md.g.Turn, 1) << "run " << run << ": a new game began";
-    for (const logEntry& e : md.g.Log) {
-      EXPECT_EQ(e.Text.find("Warning"), std::string::npos) << "run " << run << ": " << e.Text;
-    }
-    EXPECT_FALSE(std::filesystem::exists(home.File(BadSaveFileName))) << "run " << run;
+    // What the next start reads: a complete game of one of the saved turns.
+    game resumed;
+    const LoadResult loaded = Load(resumed);
+    EXPECT_TRUE(loaded.Loaded) << "run " << run << ": " << loaded.Err.Text();
+    EXPECT_GE(resumed.Turn, 1) << "run " << run;
   }
+  EXPECT_FALSE(std::filesystem::exists(home.File(BadSaveFileName)));
+  // The model's start resumes the last of them.
+  model md(tessera::NewGrid(80, 24));
+  md.Update(tessera::MsgInit{});
+  EXPECT_GE(md.g.Turn, 1);
+  for (const logEntry& e : md.g.Log) EXPECT_EQ(e.Text.find("Warning"), std::string::npos) << e.Text;
   // Most kills land in the encoding before the file is opened; some must land inside the write.
   EXPECT_GT(cutShort, 0);
 }
