@@ -18,7 +18,6 @@
 #include "tessera/rand.h"
 
 int main(int argc, char** argv) {
-  sundrelin::ProcessRand().Seed(tessera::ClockSeed());
   const sundrelin::ParsedOptions parsed =
       sundrelin::ParseOptions(std::vector<std::string>(argv, argv + argc));
   if (parsed.Exit) {
@@ -26,6 +25,7 @@ int main(int argc, char** argv) {
     return parsed.Status;
   }
   const sundrelin::Options& opts = parsed.Opts;
+  sundrelin::SeedGenerators(opts.Seed.value_or(tessera::ClockSeed()));
   if (opts.Version) {
     std::printf("%s\n", sundrelin::Version);
     return 0;

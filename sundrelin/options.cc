@@ -1,5 +1,7 @@
 #include "sundrelin/options.h"
 
+#include <charconv>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -11,17 +13,18 @@ namespace {
 
 struct optionEntry {
   char name;
-  bool takesValue;
+  std::string_view valueType;  // empty for a flag without a value
   std::string_view description;
 };
 
 constexpr optionEntry optionTable[] = {
-    {'F', false, "fullscreen"},
-    {'c', true, "export the replay (-r) to this asciicast v2 file instead of playing it"},
-    {'n', false, "no animations"},
-    {'o', true, "log to output file"},
-    {'r', true, "path to replay file (_ means default location)"},
-    {'v', false, "print version number"},
+    {'F', "", "fullscreen"},
+    {'c', "string", "export the replay (-r) to this asciicast v2 file instead of playing it"},
+    {'n', "", "no animations"},
+    {'o', "string", "log to output file"},
+    {'r', "string", "path to replay file (_ means default location)"},
+    {'s', "uint", "seed of the game's random generators (decimal; default from the clock)"},
+    {'v', "", "print version number"},
 };
 
 const optionEntry* find(char name) {
@@ -59,6 +62,15 @@ std::string& valueOf(Options& opts, char name) {
   }
 }
 
+// A decimal number that fits 64 bits, nothing else.
+std::optional<uint64_t> parseSeed(std::string_view text) {
+  uint64_t value = 0;
+  const char* end = text.data() + text.size();
+  const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  if (text.empty() || ec != std::errc() || ptr != end) return std::nullopt;
+  return value;
+}
+
 ParsedOptions usageError(const std::string& program, const std::string& problem) {
   return {{}, true, 2, problem + "\n" + Usage(program)};
 }
@@ -68,8 +80,8 @@ ParsedOptions usageError(const std::string& program, const std::string& problem)
 std::string Usage(const std::string& program) {
   std::string text = fmt::format("Usage of {}:\n", program);
   for (const optionEntry& entry : optionTable) {
-    if (entry.takesValue) {
-      text += fmt::format("  -{} string\n    \t{}\n", entry.name, entry.description);
+    if (!entry.valueType.empty()) {
+      text += fmt::format("  -{} {}\n    \t{}\n", entry.name, entry.valueType, entry.description);
     } else {
       text += fmt::format("  -{}\t{}\n", entry.name, entry.description);
     }
@@ -87,19 +99,27 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
     if (arg == "--") break;
     if (arg == "-h" || arg == "--help") return {{}, true, 0, Usage(program)};
     const optionEntry* entry = find(arg[1]);
-    if (entry != nullptr && entry->takesValue) {
+    if (entry != nullptr && !entry->valueType.empty()) {
       // The value follows, attached or as the next argument.
       if (arg.size() == 2 && i + 1 == args.size()) {
         return usageError(program, "flag needs an argument: " + arg);
       }
       std::string value = arg.size() > 2 ? arg.substr(2) : args[++i];
+      if (entry->name == 's') {
+        parsed.Opts.Seed = parseSeed(value);
+        if (!parsed.Opts.Seed) {
+          return usageError(program,
+                            fmt::format("invalid value \"{}\" for flag -s: parse error", value));
+        }
+        continue;
+      }
       valueOf(parsed.Opts, entry->name) = std::move(value);
       continue;
     }
     // Boolean options, alone or grouped; anything else names the argument as it was typed.
     for (const char c : std::string_view(arg).substr(1)) {
       entry = find(c);
-      if (entry == nullptr || entry->takesValue) {
+      if (entry == nullptr || !entry->valueType.empty()) {
         return usageError(program, "flag provided but not defined: " + arg);
       }
       setFlag(parsed.Opts, c);

@@ -1,6 +1,8 @@
 // The command line: the option table and its usage listing.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,7 +14,8 @@ struct Options {
   bool Fullscreen = false;  // accepted; has no effect
   std::string Replay;       // "_" means the default location
   std::string LogFile;
-  std::string Cast;  // export the replay to this asciicast file instead of playing it
+  std::string Cast;              // export the replay to this asciicast file instead of playing it
+  std::optional<uint64_t> Seed;  // seeds the game's generators; the clock when absent
 };
 
 struct ParsedOptions {

@@ -24,6 +24,10 @@ TEST(OptionsTest, TheOptionTable) {
   EXPECT_EQ(ParseOptions({"sundrelin", "-rfile.gz"}).Opts.Replay, "file.gz");
   EXPECT_EQ(ParseOptions({"sundrelin", "-r", "-v"}).Opts.Replay, "-v");
   EXPECT_TRUE(ParseOptions({"sundrelin", "-nF"}).Opts.Fullscreen);
+  EXPECT_FALSE(none.Opts.Seed);
+  EXPECT_EQ(ParseOptions({"sundrelin", "-s", "18446744073709551615"}).Opts.Seed,
+            18446744073709551615u);
+  EXPECT_EQ(ParseOptions({"sundrelin", "-s0"}).Opts.Seed, 0u);
   // Options end at the first other argument.
   EXPECT_FALSE(ParseOptions({"sundrelin", "file", "-v"}).Opts.Version);
   EXPECT_FALSE(ParseOptions({"sundrelin", "--", "-v"}).Opts.Version);
@@ -39,6 +43,14 @@ TEST(OptionsTest, UsageErrorsAndHelp) {
       {{"sundrelin", "-x"}, 2, "flag provided but not defined: -x"},
       {{"sundrelin", "--verbose"}, 2, "flag provided but not defined: --verbose"},
       {{"sundrelin", "-r"}, 2, "flag needs an argument: -r"},
+      {{"sundrelin", "-s"}, 2, "flag needs an argument: -s"},
+      {{"sundrelin", "-s", "12x"}, 2, "invalid value \"12x\" for flag -s: parse error\n"},
+      {{"sundrelin", "-s", "-1"}, 2, "invalid value \"-1\" for flag -s: parse error\n"},
+      {{"sundrelin", "-s", "+1"}, 2, "invalid value \"+1\" for flag -s: parse error\n"},
+      {{"sundrelin", "-s", ""}, 2, "invalid value \"\" for flag -s: parse error\n"},
+      {{"sundrelin", "-s", "18446744073709551616"},
+       2,
+       "invalid value \"18446744073709551616\" for flag -s: parse error\n"},
       {{"sundrelin", "-v=true"}, 2, "flag provided but not defined: -v=true\n"},
       {{"sundrelin", "-version"}, 2, "flag provided but not defined: -version\n"},
       {{"sundrelin", "-n", "-e"}, 2, "flag provided but not defined: -e\n"},
@@ -54,7 +66,7 @@ TEST(OptionsTest, UsageErrorsAndHelp) {
     EXPECT_TRUE(p.Output.starts_with(c.says)) << p.Output;
     for (const char* text :
          {"print version number", "no animations", "path to replay file (_ means default location)",
-          "log to output file", "fullscreen"}) {
+          "log to output file", "fullscreen", "-s uint\n"}) {
       EXPECT_THAT(p.Output, HasSubstr(text));
     }
   }

@@ -12,6 +12,7 @@
 #include <string>
 #include <utility>
 
+#include "fmt/format.h"
 #include "sundrelin/interface/model.h"
 #include "sundrelin/persist/io.h"
 #include "sundrelin/persist/settings.h"
@@ -113,6 +114,8 @@ int RunGame(const std::string& logFile, tessera::Driver& driver) {
       log.reset(f);
       tessera::LogToFile(f);
       SetLoggingToFile(true);
+      // The first line: with the keys of the recording, the seed replays the game.
+      tessera::LogLine(fmt::format("seed {}", RunSeed()));
     }
   }
   if (!log) tessera::LogDiscard();

@@ -28,7 +28,7 @@ dungeon NewDungeon();
 struct game;
 
 // Builds the level at the game's current depth: chooses its layout kind and lays out and
-// populates it (sundrelin/levelgen.h). The level builder's generator is seeded from the clock;
+// populates it (sundrelin/levelgen.h). The level builder's generator is seeded from the run's seed;
 // process-wide draws come from ProcessRand().
 void GenDungeon(game& g);
 

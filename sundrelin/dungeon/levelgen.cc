@@ -342,6 +342,6 @@ void GenDungeon(game& g, tessera::Rand& processRand, uint64_t levelSeed) {
   }
 }
 
-void GenDungeon(game& g) { GenDungeon(g, ProcessRand(), tessera::ClockSeed()); }
+void GenDungeon(game& g) { GenDungeon(g, ProcessRand(), NextSeed()); }
 
 }  // namespace sundrelin

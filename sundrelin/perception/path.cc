@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "sundrelin/persist/settings.h"
 #include "sundrelin/rules/game.h"
 #include "sundrelin/rules/player.h"
 #include "sundrelin/rules/utils.h"
@@ -181,7 +182,7 @@ std::vector<Point> SortedNearestTo(game& g, std::span<const Point> points, Point
 }
 
 void ShufflePos(game& g, std::span<Point> ps) {
-  if (!g.rand) g.rand.emplace(tessera::ClockSeed());
+  if (!g.rand) g.rand.emplace(NextSeed());
   const int n = static_cast<int>(ps.size());
   for (int i = 0; i < n; ++i) {
     const int j = i + g.rand->IntN(n - i);

@@ -99,6 +99,10 @@ void read(const json& j, int32_t& out) {
   out = static_cast<int32_t>(
       readInt(j, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
+void read(const json& j, uint64_t& out) {
+  if (!j.is_number_unsigned()) invalid(j, "not an unsigned integer");
+  out = j.get<uint64_t>();
+}
 void read(const json& j, bool& out) {
   if (!j.is_boolean()) invalid(j, "not a boolean");
   out = j.get<bool>();
@@ -962,6 +966,7 @@ void to_json(json& j, const game& g) {
   j["Wizard"] = g.Wizard;
   j["WizardMode"] = g.WizardMode;
   j["Version"] = g.Version;
+  j["Seed"] = g.Seed;
   j["Places"] = g.Places;
   j["Params"] = g.Params;
   j["LiberatedRudurad"] = g.LiberatedRudurad;
@@ -1017,6 +1022,7 @@ void from_json(const json& j, game& g) {
   field(j, "Wizard", g.Wizard);
   field(j, "WizardMode", g.WizardMode);
   field(j, "Version", g.Version);
+  field(j, "Seed", g.Seed);
   field(j, "Places", g.Places);
   field(j, "Params", g.Params);
   field(j, "LiberatedRudurad", g.LiberatedRudurad);

@@ -142,6 +142,7 @@ game populatedGame() {
   g.WizardMode = WizardSeeAll;
   g.Places = {{1, 1}, {2, 2}, {3, 3}, {4, 4}};
   g.LiberatedRudurad = true;
+  g.Seed = 18446744073709551615u;
 
   // Transient state that must not survive a save.
   static uiStub ui;
@@ -200,6 +201,7 @@ TEST(GameEncodingTest, RoundTripOfAPopulatedGame) {
   EXPECT_EQ(d.Stats.KilledMons, g.Stats.KilledMons);
   EXPECT_EQ(d.Stats.DRests, g.Stats.DRests);
   EXPECT_EQ(d.WizardMode, WizardSeeAll);
+  EXPECT_EQ(d.Seed, g.Seed);
 
   // The queue keeps its events, their kinds and their order.
   std::vector<std::pair<event, int>> popped;
@@ -264,6 +266,7 @@ TEST(GameEncodingTest, MissingFieldsKeepTheirZeroValue) {
   EXPECT_TRUE(d.Monsters.empty());
   EXPECT_FALSE(d.Highlight.has_value());
   EXPECT_EQ(d.GenPlan, (std::array<genFlavour, 12>{}));
+  EXPECT_EQ(d.Seed, 0u);  // saves from before seeds were kept
 
   // A record written by a later version with fields this one does not know.
   ASSERT_FALSE(DecodeGame(json::to_cbor(json{{"Turn", 9}, {"Weather", "rain"}}), d));
@@ -296,6 +299,7 @@ TEST(GameEncodingTest, RejectsBadDataAndKeepsTheTarget) {
   const Case cases[] = {
       {"depth beyond the bottom", [](json& j) { j["Depth"] = 12; }},
       {"fractional turn", [](json& j) { j["Turn"] = 1.5; }},
+      {"negative seed", [](json& j) { j["Seed"] = -1; }},
       {"turn beyond 32 bits", [](json& j) { j["Turn"] = int64_t{1} << 40; }},
       {"text for a number", [](json& j) { j["LogIndex"] = "7"; }},
       {"monster kind 22", [](json& j) { j["Monsters"][0]["Kind"] = 22; }},

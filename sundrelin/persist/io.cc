@@ -16,7 +16,6 @@
 #include "sundrelin/rules/pos.h"
 #include "tessera/encoding.h"
 #include "tessera/log.h"
-#include "tessera/rand.h"
 
 namespace sundrelin {
 
@@ -258,7 +257,7 @@ LoadResult Load(game& g) {
   gameUI* md = g.md;
   g = std::move(dec.Game);
   g.md = md;
-  g.rand.emplace(tessera::ClockSeed());
+  g.rand.emplace(NextSeed());
   return {true, {}, ""};
 }
 

@@ -98,7 +98,7 @@ struct LoadResult {
 
 // Resumes the saved game of the data directory into g: without a save, or with a save of another
 // version, nothing is loaded and there is no error. A loaded game keeps g's interface reference
-// and gets a new generator seeded from the clock.
+// and gets a new generator seeded from the run's seed.
 LoadResult Load(game& g);
 
 // Moves the saved game that could not be loaded to "save.bad", replacing an older one; returns

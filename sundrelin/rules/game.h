@@ -214,6 +214,7 @@ struct game {
   bool Wizard = false;
   wizardMode WizardMode = WizardNormal;
   std::string Version;
+  uint64_t Seed = 0;  // the run's seed when the game began; 0 in saves made before seeds were kept
   places Places;
   startParams Params;
   gameUI* md = nullptr;
@@ -247,7 +248,7 @@ void InitFirstLevel(game& g, tessera::Rand& rd);
 void InitLevelStructures(game& g);
 
 // Prepares the level at the current depth, starting a new game first at depth 0. The level
-// builder's generator is seeded from the clock; process-wide draws come from ProcessRand().
+// builder's generator is seeded from the run's seed; process-wide draws come from ProcessRand().
 void InitLevel(game& g);
 // The same with the level builder's generator seeded with levelSeed.
 void InitLevel(game& g, uint64_t levelSeed);

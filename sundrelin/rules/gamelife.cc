@@ -77,8 +77,11 @@ void printArrival(game& g) {
 
 void initLevel(game& g, std::optional<uint64_t> levelSeed) {
   tessera::Rand& rd = ProcessRand();
-  if (!g.rand) g.rand.emplace(tessera::ClockSeed());
-  if (g.Depth == 0) InitFirstLevel(g, rd);
+  if (!g.rand) g.rand.emplace(NextSeed());
+  if (g.Depth == 0) {
+    g.Seed = RunSeed();
+    InitFirstLevel(g, rd);
+  }
   InitLevelStructures(g);
   if (levelSeed) {
     GenDungeon(g, rd, *levelSeed);

@@ -530,13 +530,14 @@ TEST_F(GameE2ETest, WithoutUTF8EveryGlyphHasAnASCIIStandIn) {
 
 TEST_F(GameE2ETest, LogFileReceivesTheMessages) {
   const fs::path logFile = root / "game.log";
-  TmuxSession s(options({"-o", logFile.string()}));
+  TmuxSession s(options({"-o", logFile.string(), "-s", "42"}));
   ASSERT_TRUE(enterGame(s));
   s.SendKeys({"Z"});
   ASSERT_TRUE(waitForMessage(s, "Key 'Z' does nothing.")) << s.Capture();
   s.SendKeys({"S"});
   EXPECT_EQ(s.WaitExit(), 0);
   const std::string log = readFile(logFile);
+  EXPECT_TRUE(log.substr(0, log.find('\n')).ends_with("seed 42")) << log;
   EXPECT_NE(log.find("Depth 1:Turn 0:• " + std::string(startMessage)), std::string::npos) << log;
   EXPECT_NE(log.find("Depth 1:Turn 0:Key 'Z' does nothing. Type ? for help."), std::string::npos)
       << log;
