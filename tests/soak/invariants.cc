@@ -26,7 +26,10 @@ std::string checkPlayer(const sundrelin::model& md) {
   const sundrelin::cell c = sundrelin::terrain(g.Dungeon.Cell(pl.P));
   const auto lev = pl.Statuses.find(sundrelin::StatusLevitation);
   const bool levitating = lev != pl.Statuses.end() && lev->second > 0;
-  if (!sundrelin::IsPlayerPassable(c) && !(levitating && sundrelin::IsLevitatePassable(c))) {
+  // In wizard mode a fatal fall into a deep chasm revives the player where he fell.
+  const bool revivedOverChasm = g.Wizard && c == sundrelin::ChasmCell;
+  if (!sundrelin::IsPlayerPassable(c) && !(levitating && sundrelin::IsLevitatePassable(c)) &&
+      !revivedOverChasm) {
     return fmt::format("player on impassable cell {} at ({}, {})", static_cast<int>(c), pl.P.X,
                        pl.P.Y);
   }
@@ -64,11 +67,16 @@ std::string checkMonsters(const game& g) {
     at = m.Index + 1;
   }
   for (size_t i = 0; i < expected.size(); ++i) {
-    if (expected[i] != g.MonstersPosCache[i]) {
+    // A dead monster's index may stay behind in the cache (moves exchange the entries of two
+    // cells); the rules read the cache through the living.
+    const int32_t held = g.MonstersPosCache[i];
+    const bool deadLeftover = held > 0 && static_cast<size_t>(held) <= g.Monsters.size() &&
+                              g.Monsters[static_cast<size_t>(held - 1)].Dead;
+    if (expected[i] == 0 && deadLeftover) continue;
+    if (expected[i] != held) {
       return fmt::format("position cache at ({}, {}) holds {}, monsters say {}",
                          static_cast<int32_t>(i) % sundrelin::DungeonWidth,
-                         static_cast<int32_t>(i) / sundrelin::DungeonWidth, g.MonstersPosCache[i],
-                         expected[i]);
+                         static_cast<int32_t>(i) / sundrelin::DungeonWidth, held, expected[i]);
     }
   }
   return {};
