@@ -17,11 +17,6 @@ using tessera::Point;
 
 namespace {
 
-bool inSet(const depthSet& m, int32_t depth) {
-  const auto it = m.find(depth);
-  return it != m.end() && it->second;
-}
-
 // Digs mostly sideways: the level is much wider than high.
 class caveWalker : public tessera::rl::RandomWalker {
  public:

@@ -16,11 +16,6 @@ using tessera::Point;
 
 namespace {
 
-bool inSet(const depthSet& m, int32_t depth) {
-  const auto it = m.find(depth);
-  return it != m.end() && it->second;
-}
-
 bool liveMonsterAt(const game& g, Point p) {
   if (g.MonstersPosCache.size() != static_cast<size_t>(DungeonNCells)) return false;
   const int32_t i = g.MonstersPosCache[static_cast<size_t>(idx(p))];

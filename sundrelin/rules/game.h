@@ -128,6 +128,12 @@ inline constexpr int32_t SpecialRoomCount = 11;
 // Depth → flag.
 using depthSet = std::map<int32_t, bool>;
 
+// Whether depth is marked in m.
+inline bool inSet(const depthSet& m, int32_t depth) {
+  const auto it = m.find(depth);
+  return it != m.end() && it->second;
+}
+
 // The plan of the whole game, drawn once at its start; maps are keyed by depth.
 struct startParams {
   depthSet Lore;
