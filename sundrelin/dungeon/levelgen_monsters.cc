@@ -24,8 +24,6 @@ using tessera::paths::DistanceManhattan;
 
 namespace {
 
-constexpr Point noPosition{-1, -1};
-
 // The band lists of the monster plan.
 constexpr std::array<monsterBand, 7> listW = {2, 7, 9, 6, 10, 17, 19};
 constexpr std::array<monsterBand, 6> listC = {3, 8, 11, 12, 16, 4};

@@ -16,13 +16,6 @@ using tessera::Point;
 
 namespace {
 
-bool liveMonsterAt(const game& g, Point p) {
-  if (g.MonstersPosCache.size() != static_cast<size_t>(DungeonNCells)) return false;
-  const int32_t i = g.MonstersPosCache[static_cast<size_t>(idx(p))];
-  return i > 0 && static_cast<size_t>(i) <= g.Monsters.size() &&
-         !g.Monsters[static_cast<size_t>(i - 1)].Dead;
-}
-
 class walkPather : public tessera::paths::Pather {
  public:
   explicit walkPather(const dungeon& d) : d(d) {}
@@ -452,7 +445,7 @@ Point dgen::OutsideCavernMiddleCell(const game& g) {
     const int32_t x = rand.IntN(DungeonWidth);
     const int32_t y = rand.IntN(DungeonHeight);
     const Point p{x, y};
-    if (liveMonsterAt(g, p)) continue;
+    if (livingMonsterAt(g, p) != nullptr) continue;
     const cell c = terrain(d.Cell(p));
     // Cave ground is preferred; paved ground and foliage are taken only late. Bananas and potions
     // count as ground but hold an object that the new cell would cover.

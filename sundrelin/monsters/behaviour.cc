@@ -24,8 +24,6 @@ namespace {
 using tessera::Point;
 using tessera::paths::DistanceManhattan;
 
-constexpr Point noPosition{-1, -1};
-
 tessera::Rand& rnd() { return ProcessRand(); }
 
 // The monster sees the player, and the player sees it.

@@ -23,8 +23,6 @@ namespace {
 using tessera::Point;
 using tessera::paths::DistanceManhattan;
 
-constexpr Point noPosition{-1, -1};
-
 bool seen(const game& g, Point p) { return Sees(g.Player, p); }
 
 bool isDoor(const game& g, Point p) { return terrain(g.Dungeon.Cell(p)) == DoorCell; }

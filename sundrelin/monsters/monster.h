@@ -16,6 +16,9 @@
 
 namespace sundrelin {
 
+// Where a monster that is not on the level stands, and a goal that is not set.
+inline constexpr tessera::Point noPosition{-1, -1};
+
 enum monsize : int32_t {
   MonsSmall = 0,
   MonsMedium = 1,

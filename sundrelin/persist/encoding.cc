@@ -256,27 +256,16 @@ void decodeField(const json& j, const char* name, T& out) {
     invalid(*it, name + (": " + err.Text()));
 }
 
-bool pointBefore(Point a, Point b) { return a.Y < b.Y || (a.Y == b.Y && a.X < b.X); }
-
-// Maps keyed by position are lists of [key, value] pairs, in row-major order of the keys so that
-// equal records encode to equal bytes.
+// Maps keyed by position are lists of [key, value] pairs, in row-major order of the keys (the
+// order position maps iterate in) so that equal records encode to equal bytes.
 template <class V>
 json pointPairs(const PointMap<V>& m) {
-  std::vector<std::pair<Point, const V*>> entries;
-  entries.reserve(m.size());
-  for (const auto& [p, v] : m) entries.emplace_back(p, &v);
-  std::sort(entries.begin(), entries.end(),
-            [](const auto& a, const auto& b) { return pointBefore(a.first, b.first); });
   json out = json::array();
-  for (const auto& [p, v] : entries) out.push_back(json::array({json(p), json(*v)}));
+  for (const auto& [p, v] : m) out.push_back(json::array({json(p), json(v)}));
   return out;
 }
 
-json pointList(const PointSet& s) {
-  std::vector<Point> points(s.begin(), s.end());
-  std::sort(points.begin(), points.end(), pointBefore);
-  return json(points);
-}
+json pointList(const PointSet& s) { return json(std::vector<Point>(s.begin(), s.end())); }
 
 json binary(std::vector<uint8_t> bytes) { return json::binary(std::move(bytes)); }
 
@@ -512,7 +501,7 @@ void decode(const json& j, std::vector<logEntry>& out) {
 
 // Monsters: a position or none for each, and the rules index the level by every position a
 // monster keeps.
-bool placeOrNone(Point p) { return valid(p) || p == Point{-1, -1}; }
+bool placeOrNone(Point p) { return valid(p) || p == noPosition; }
 
 // Where the monsters stand agrees with the position cache: one living monster per cell, each on
 // the level and named by the cache there, and no cache entry naming a living monster elsewhere.
@@ -551,7 +540,7 @@ void checkLinks(const json& j, const game& g) {
     const monster& m = g.Monsters[static_cast<size_t>(i)];
     check(m.Index == i, j, "monster index does not match its place");
     check(m.Band >= 0 && m.Band < static_cast<int32_t>(g.Bands.size()), j, "monster band");
-    check(valid(m.P) || m.P == Point{-1, -1}, j, "monster position off the level");
+    check(valid(m.P) || m.P == noPosition, j, "monster position off the level");
   }
   check(
       g.MonstersPosCache.empty() || g.MonstersPosCache.size() == static_cast<size_t>(DungeonNCells),
