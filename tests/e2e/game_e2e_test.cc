@@ -142,8 +142,9 @@ std::vector<std::vector<int32_t>> mapWithoutNoise(const std::string& screen) {
   return rows;
 }
 
-// The player's position on the screen, if shown.
+// The player's position on the map, if shown. The welcome picture has a monkey of its own.
 std::optional<tessera::Point> playerAt(const std::string& screen) {
+  if (screen.find("SUNDRELIN") != std::string::npos) return std::nullopt;
   const std::vector<std::string> ls = lines(screen);
   for (int y = 2; y <= 22; ++y) {
     const std::vector<int32_t> r = runes(ls[static_cast<size_t>(y)]);

@@ -32,8 +32,10 @@ std::string messages(const std::string& screen) {
   return first + " " + second;
 }
 
-// The screen cell (column, row) of the player on the map rows.
+// The screen cell (column, row) of the player on the map rows. The welcome picture has a monkey
+// of its own.
 std::optional<std::pair<int, int>> playerCell(const std::string& screen) {
+  if (screen.find("SUNDRELIN") != std::string::npos) return std::nullopt;
   std::istringstream in(screen);
   int y = 0;
   for (std::string line; std::getline(in, line); ++y) {

@@ -101,6 +101,10 @@ class MonstersE2ETest : public testing::Test {
     ASSERT_EQ(s->Error(), "");
     ASSERT_TRUE(s->WaitForText("SUNDRELIN")) << s->Capture();
     s->SendKeys({"Space"});
+    // The welcome picture has monsters of its own: look at the map only once it is gone.
+    ASSERT_TRUE(s->WaitUntil([](const std::string& screen) {
+      return screen.find("SUNDRELIN") == std::string::npos;
+    })) << s->Capture();
   }
 
   fs::path root;
