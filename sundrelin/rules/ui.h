@@ -43,6 +43,23 @@ class gameUI {
   virtual void MonsterJavelinAnimation(std::span<const tessera::Point>) {}
   // Kind 0 is an exploding creature; 1 and 2 are walls blown up.
   virtual void ExplosionAnimation(int, tessera::Point) {}
+  // The monster's cell a and the player's cell b trade places.
+  virtual void SwappingAnimation(tessera::Point, tessera::Point) {}
+  // Sound spreading from the player, then the points where monsters were lured.
+  virtual void NoiseAnimation(std::span<const tessera::Point>) {}
+  // Light spreading through the player's sight from p to radius; the variant picks the colour.
+  virtual void LOSWavesAnimation(int, int, tessera::Point) {}
+  // One front of a wave over cells.
+  virtual void WaveAnimation(std::span<const tessera::Point>, int) {}
+  // Beams along points, from the player outwards; variant 0 sleeping, 1 lignification,
+  // 2 obstruction.
+  virtual void BeamsAnimation(std::span<const tessera::Point>, int) {}
+  // The player's rune glows after a helpful effect.
+  virtual void PlayerGoodEffectAnimation() {}
+  // An effect centred on the player.
+  virtual void EffectAtPPAnimation() {}
+  // The newly mapped level is shown.
+  virtual void MagicMappingAnimation() {}
 };
 
 // The game's interface: its back reference, or the null interface when it has none.
