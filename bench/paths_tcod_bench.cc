@@ -30,7 +30,7 @@ using tessera::paths::Node;
 using tessera::paths::PathRange;
 
 // Unit steps between the orthogonal floor neighbours, the game's way of moving.
-class floorPather : public tessera::paths::Astar {
+class floorPather final : public tessera::paths::Astar {
  public:
   explicit floorPather(const bench::Map& m) : m(m) {}
   std::span<const Point> Neighbors(Point p) override {

@@ -16,7 +16,7 @@ using tessera::Point;
 
 namespace {
 
-class walkPather : public tessera::paths::Pather {
+class walkPather final : public tessera::paths::Pather {
  public:
   explicit walkPather(const dungeon& d) : d(d) {}
 

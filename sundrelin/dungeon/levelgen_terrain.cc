@@ -18,7 +18,7 @@ namespace {
 // on them, so that they survive pruning along with the area they border.
 bool bordersWalk(cell c) { return !IsPlayerPassable(c) && !IsWall(c); }
 
-class keptPather : public tessera::paths::Pather {
+class keptPather final : public tessera::paths::Pather {
  public:
   explicit keptPather(const dungeon& d) : d(d) {}
 
@@ -38,7 +38,7 @@ class keptPather : public tessera::paths::Pather {
 
 // The cells of kind around a start, out to a distance drawn anew at every test, so that patches
 // get ragged edges.
-class patchPather : public tessera::paths::Pather {
+class patchPather final : public tessera::paths::Pather {
  public:
   patchPather(dgen& b, Point start, int base, int spread, bool outsideRooms, cell kind)
       : b(b), start(start), base(base), spread(spread), outsideRooms(outsideRooms), kind(kind) {}

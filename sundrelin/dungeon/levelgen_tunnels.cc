@@ -16,7 +16,7 @@ namespace {
 
 // Tunnels prefer digging through solid rock and joining earlier tunnels to skirting open space or
 // crossing rooms, so that they stay narrow corridors.
-class tunnelPather : public tessera::paths::Astar {
+class tunnelPather final : public tessera::paths::Astar {
  public:
   explicit tunnelPather(const dgen& b) : b(b) {}
 

@@ -23,7 +23,7 @@ struct game;
 struct monster;
 
 // Connected components during level generation: cardinal steps between passable positions.
-class simplePath : public tessera::paths::Pather {
+class simplePath final : public tessera::paths::Pather {
  public:
   explicit simplePath(std::function<bool(tessera::Point)> passable)
       : passable(std::move(passable)) {}
@@ -100,7 +100,7 @@ class shuffledPath : public cardinalPath<Pass> {
 };
 
 // Terrain-aware distances in which walls are dear but not impassable.
-class dungeonPath : public cardinalPath<onLevel> {
+class dungeonPath final : public cardinalPath<onLevel> {
  public:
   dungeonPath(const sundrelin::dungeon& d, int wcost)
       : cardinalPath({}), Dungeon(d), wcost(wcost) {}
@@ -112,13 +112,13 @@ class dungeonPath : public cardinalPath<onLevel> {
 };
 
 // Distances that ignore terrain.
-class gridPath : public cardinalPath<onLevel> {
+class gridPath final : public cardinalPath<onLevel> {
  public:
   explicit gridPath(const sundrelin::dungeon&) : cardinalPath({}) {}
 };
 
 // Distances over the map: walls are entered but never left.
-class mappingPath : public cardinalPath<onLevel> {
+class mappingPath final : public cardinalPath<onLevel> {
  public:
   explicit mappingPath(const game& g) : cardinalPath({}), g(g) {}
   std::span<const tessera::Point> Neighbors(tessera::Point p) override;
@@ -128,7 +128,7 @@ class mappingPath : public cardinalPath<onLevel> {
 
 // Travel into an exclusion zone over what the player knows, trying the neighbours nearest to the
 // goal first.
-class playerPath : public tessera::paths::Astar {
+class playerPath final : public tessera::paths::Astar {
  public:
   playerPath(const game& g, tessera::Point goal) : g(g), goal(goal) {}
   std::span<const tessera::Point> Neighbors(tessera::Point p) override;
@@ -145,13 +145,13 @@ class playerPath : public tessera::paths::Astar {
 };
 
 // Landing places of jumps: the cells the player can pass, in shuffled order.
-class jumpPath : public shuffledPath<playerPassable> {
+class jumpPath final : public shuffledPath<playerPassable> {
  public:
   explicit jumpPath(game& g) : shuffledPath(g, {g}) {}
 };
 
 // Noise, fog and illusions: everything but walls.
-class noisePath : public cardinalPath<notWall> {
+class noisePath final : public cardinalPath<notWall> {
  public:
   explicit noisePath(const game& g) : cardinalPath({g}) {}
 };
@@ -159,7 +159,7 @@ class noisePath : public cardinalPath<notWall> {
 // A monster's ways, in shuffled order: other creatures are obstacles that cost dear, an earth
 // dragon digs through what it can destroy, and patrolling kinds keep to patrol ways unless they
 // hunt.
-class monPath : public shuffledPath<monsterPassable> {
+class monPath final : public shuffledPath<monsterPassable> {
  public:
   monPath(game& g, const monster& m) : shuffledPath(g, {g, m}) {}
   int Cost(tessera::Point from, tessera::Point to) override;
@@ -170,7 +170,7 @@ class monPath : public shuffledPath<monsterPassable> {
 
 // Auto-exploration: unexplored positions are entered, known obstacles, fires and exclusion zones
 // are not.
-class autoexplorePath : public tessera::paths::Dijkstra {
+class autoexplorePath final : public tessera::paths::Dijkstra {
  public:
   explicit autoexplorePath(const game& g) : g(g) {}
   std::span<const tessera::Point> Neighbors(tessera::Point p) override;

@@ -63,8 +63,10 @@ class PathRange {
   tessera::Range Range() const { return pr.Rg; }
 
   // A cheapest path from `from` to `to`, both included, in walking order; empty when an end lies
-  // outside the area or `to` cannot be reached. Valid until the next AstarPath.
-  std::span<const Point> AstarPath(Astar& ast, Point from, Point to);
+  // outside the area or `to` cannot be reached. Valid until the next AstarPath. The searches
+  // taking a pather are templates over its class (see search.h): declare pathers final.
+  template <std::derived_from<Astar> A>
+  std::span<const Point> AstarPath(A& ast, Point from, Point to);
 
   // A shortest path on the uniform grid of positions for which passable holds, 8-connected with
   // diags, else 4-connected, built in path (its old contents are overwritten). Empty when an end
@@ -82,14 +84,15 @@ class PathRange {
 
   // Every cell that some source reaches at a cost of at most maxCost, in the order of settling
   // (non-decreasing cost). Valid until the next DijkstraMap.
-  std::span<const Node> DijkstraMap(Dijkstra& dij, std::span<const Point> sources, int maxCost);
+  template <std::derived_from<Dijkstra> D>
+  std::span<const Node> DijkstraMap(D& dij, std::span<const Point> sources, int maxCost);
   // The cost of p in the last map, or maxCost + 1 when p was not reached.
   int DijkstraMapAt(Point p) const;
 
   // Every cell within maxCost steps of a source, in breadth-first order. Valid until the next
   // BreadthFirstMap.
-  std::span<const Node> BreadthFirstMap(Pather& pather, std::span<const Point> sources,
-                                        int maxCost);
+  template <std::derived_from<Pather> P>
+  std::span<const Node> BreadthFirstMap(P& pather, std::span<const Point> sources, int maxCost);
   // The step count of p in the last map, or maxCost + 1 when p was not reached.
   int BreadthFirstMapAt(Point p) const;
 
@@ -122,3 +125,5 @@ class PathRange {
 PathRange NewPathRange(tessera::Range rg);
 
 }  // namespace tessera::paths
+
+#include "tessera/paths/search.h"  // IWYU pragma: export
