@@ -263,4 +263,17 @@ ReadResult GzipReader::Read(std::span<uint8_t> buf) {
   return {0, false, st->failed};
 }
 
+bool ReadInt(const json& j, int64_t lo, int64_t hi, int64_t& out) {
+  if (j.is_number_unsigned()) {
+    const uint64_t u = j.get<uint64_t>();
+    if (u > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) return false;
+    out = static_cast<int64_t>(u);
+  } else if (j.is_number_integer()) {
+    out = j.get<int64_t>();
+  } else {
+    return false;
+  }
+  return out >= lo && out <= hi;
+}
+
 }  // namespace tessera

@@ -34,6 +34,9 @@ std::vector<uint8_t> ToCBOR(const T& value) {
   return json::to_cbor(json(value));
 }
 
+// Reads an integer in lo..hi into out; floats, texts and out-of-range values fail.
+bool ReadInt(const json& j, int64_t lo, int64_t hi, int64_t& out);
+
 // Records from outside never nest deeper than this; deeper input is refused before it can
 // exhaust the stack of the recursive decoder.
 inline constexpr int MaxRecordDepth = 64;

@@ -32,7 +32,7 @@ constexpr bool inSet(kindSet set, cell c) {
 constexpr kindSet passable =
     allKindsBut({WallCell, DoorCell, BarrelCell, TableCell, TreeCell, HoledWallCell, StoryCell,
                  BarrierCell, WindowCell, ChasmCell, WaterCell});
-constexpr kindSet playerPassable = allKindsBut({WallCell, BarrierCell, WindowCell, ChasmCell});
+constexpr kindSet playerPassableKinds = allKindsBut({WallCell, BarrierCell, WindowCell, ChasmCell});
 constexpr kindSet diggable = kindsOf({WallCell, HoledWallCell, WindowCell});
 constexpr kindSet destructible =
     kindsOf({WallCell, DoorCell, BarrelCell, TableCell, TreeCell, HoledWallCell, WindowCell});
@@ -264,7 +264,7 @@ bool IsSwimPassable(cell c) { return inSet(passable | kindsOf({WaterCell}), c); 
 bool IsJumpPassable(cell c) {
   return inSet(passable | kindsOf({TableCell, StoryCell, ChasmCell, WaterCell}), c);
 }
-bool IsPlayerPassable(cell c) { return inSet(playerPassable, c); }
+bool IsPlayerPassable(cell c) { return inSet(playerPassableKinds, c); }
 bool IsWall(cell c) { return inSet(kindsOf({WallCell}), c); }
 bool IsDiggable(cell c) { return inSet(diggable, c); }
 bool IsDestructible(cell c) { return inSet(destructible, c); }

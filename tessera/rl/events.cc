@@ -14,24 +14,11 @@ namespace {
 
 using json = nlohmann::json;
 
-bool readInt(const json& j, int64_t lo, int64_t hi, int64_t& out) {
-  if (j.is_number_unsigned()) {
-    const uint64_t u = j.get<uint64_t>();
-    if (u > static_cast<uint64_t>(hi)) return false;
-    out = static_cast<int64_t>(u);
-  } else if (j.is_number_integer()) {
-    out = j.get<int64_t>();
-  } else {
-    return false;
-  }
-  return out >= lo && out <= hi;
-}
-
 // Reads field name of object j when present; false when it is not an integer or when the
 // result, read or kept, lies outside lo..hi.
 bool readField(const json& j, const char* name, int64_t lo, int64_t hi, int64_t& out) {
   const auto it = j.find(name);
-  if (it != j.end() && !readInt(*it, lo, hi, out)) return false;
+  if (it != j.end() && !ReadInt(*it, lo, hi, out)) return false;
   return out >= lo && out <= hi;
 }
 

@@ -22,20 +22,6 @@ int Grid::Count(Cell c) const {
 
 namespace {
 
-// Reads an integer in lo..hi; floats, texts and out-of-range values fail.
-bool readInt(const json& j, int64_t lo, int64_t hi, int64_t& out) {
-  if (j.is_number_unsigned()) {
-    const uint64_t u = j.get<uint64_t>();
-    if (u > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) return false;
-    out = static_cast<int64_t>(u);
-  } else if (j.is_number_integer()) {
-    out = j.get<int64_t>();
-  } else {
-    return false;
-  }
-  return out >= lo && out <= hi;
-}
-
 constexpr int64_t int32Min = std::numeric_limits<int32_t>::min();
 constexpr int64_t int32Max = std::numeric_limits<int32_t>::max();
 
@@ -44,7 +30,7 @@ bool readField(const json& j, const char* name, int32_t& out) {
   const auto it = j.find(name);
   if (it == j.end()) return true;
   int64_t v = 0;
-  if (!readInt(*it, int32Min, int32Max, v)) return false;
+  if (!ReadInt(*it, int32Min, int32Max, v)) return false;
   out = static_cast<int32_t>(v);
   return true;
 }
@@ -71,7 +57,7 @@ Error decodeStorage(const json& j, std::shared_ptr<gridStorage<Cell>>& out) {
   if (stored > 0) {
     for (const json& c : *cells) {
       int64_t v = 0;
-      if (!readInt(c, int32Min, int32Max, v)) return Error("grid decoding: invalid cell");
+      if (!ReadInt(c, int32Min, int32Max, v)) return Error("grid decoding: invalid cell");
       st->Cells.push_back(static_cast<Cell>(v));
     }
   }

@@ -6,14 +6,11 @@
 #include <utility>
 
 #include "fmt/printf.h"
+#include "tessera/ui/defaultkeys.h"
 
 namespace tessera::ui {
 
 namespace {
-
-void defaultKeys(std::vector<Key>& keys, std::initializer_list<Key> defaults) {
-  if (keys.empty()) keys = defaults;
-}
 
 Style overlay(Style base, Style over) {
   if (over.Fg != 0) base.Fg = over.Fg;
@@ -31,14 +28,14 @@ constexpr Point stepRight{1, 0};
 
 Menu NewMenu(Grid grid, std::vector<MenuEntry> entries, std::optional<ui::Box> box, MenuStyle style,
              MenuKeys keys) {
-  defaultKeys(keys.Up, {"ArrowUp", "k"});
-  defaultKeys(keys.Down, {"ArrowDown", "j"});
-  defaultKeys(keys.Left, {"ArrowLeft", "h"});
-  defaultKeys(keys.Right, {"ArrowRight", "l"});
-  defaultKeys(keys.PageDown, {"PageDown"});
-  defaultKeys(keys.PageUp, {"PageUp"});
-  defaultKeys(keys.Invoke, {"Enter"});
-  defaultKeys(keys.Quit, {"Escape", "q", "Q"});
+  DefaultKeys(keys.Up, {"ArrowUp", "k"});
+  DefaultKeys(keys.Down, {"ArrowDown", "j"});
+  DefaultKeys(keys.Left, {"ArrowLeft", "h"});
+  DefaultKeys(keys.Right, {"ArrowRight", "l"});
+  DefaultKeys(keys.PageDown, {"PageDown"});
+  DefaultKeys(keys.PageUp, {"PageUp"});
+  DefaultKeys(keys.Invoke, {"Enter"});
+  DefaultKeys(keys.Quit, {"Escape", "q", "Q"});
   Menu m;
   m.grid = std::move(grid);
   m.entries = std::move(entries);

@@ -7,14 +7,11 @@
 #include <utility>
 
 #include "fmt/printf.h"
+#include "tessera/ui/defaultkeys.h"
 
 namespace tessera::ui {
 
 namespace {
-
-void defaultKeys(std::vector<Key>& keys, std::initializer_list<Key> defaults) {
-  if (keys.empty()) keys = defaults;
-}
 
 constexpr int32_t horizontalStep = 8;
 
@@ -22,18 +19,18 @@ constexpr int32_t horizontalStep = 8;
 
 Pager NewPager(Grid grid, std::optional<ui::Box> box, std::vector<StyledText> lines,
                PagerStyle style, PagerKeys keys) {
-  defaultKeys(keys.Down, {"ArrowDown", "j"});
-  defaultKeys(keys.Up, {"ArrowUp", "k"});
-  defaultKeys(keys.Left, {"ArrowLeft", "h"});
-  defaultKeys(keys.Right, {"ArrowRight", "l"});
-  defaultKeys(keys.Start, {"^", "0"});
-  defaultKeys(keys.PageDown, {"PageDown", "f"});
-  defaultKeys(keys.PageUp, {"PageUp", "b"});
-  defaultKeys(keys.HalfPageDown, {"Enter", "d"});
-  defaultKeys(keys.HalfPageUp, {"Backspace", "u"});
-  defaultKeys(keys.Top, {"Home", "g"});
-  defaultKeys(keys.Bottom, {"End", "G"});
-  defaultKeys(keys.Quit, {"Escape", "q", "Q"});
+  DefaultKeys(keys.Down, {"ArrowDown", "j"});
+  DefaultKeys(keys.Up, {"ArrowUp", "k"});
+  DefaultKeys(keys.Left, {"ArrowLeft", "h"});
+  DefaultKeys(keys.Right, {"ArrowRight", "l"});
+  DefaultKeys(keys.Start, {"^", "0"});
+  DefaultKeys(keys.PageDown, {"PageDown", "f"});
+  DefaultKeys(keys.PageUp, {"PageUp", "b"});
+  DefaultKeys(keys.HalfPageDown, {"Enter", "d"});
+  DefaultKeys(keys.HalfPageUp, {"Backspace", "u"});
+  DefaultKeys(keys.Top, {"Home", "g"});
+  DefaultKeys(keys.Bottom, {"End", "G"});
+  DefaultKeys(keys.Quit, {"Escape", "q", "Q"});
   Pager pg;
   pg.grid = std::move(grid);
   pg.box = std::move(box);

@@ -10,6 +10,7 @@
 
 #include "fmt/printf.h"
 #include "tessera/ui/box.h"
+#include "tessera/ui/defaultkeys.h"
 #include "tessera/ui/styledtext.h"
 
 namespace tessera::ui {
@@ -23,10 +24,6 @@ constexpr nanoseconds longestDelay = 2s;
 // About 1/240 s: faster than any screen refreshes.
 constexpr nanoseconds shortestDelay{4166666};
 constexpr int fastest = 64;
-
-void defaultKeys(std::vector<Key>& keys, std::initializer_list<Key> defaults) {
-  if (keys.empty()) keys = defaults;
-}
 
 std::string joined(const std::vector<Key>& keys) {
   std::string text;
@@ -64,15 +61,15 @@ nanoseconds::rep at(const Frame& f) { return nanoseconds(f.Time.time_since_epoch
 }  // namespace
 
 Replay NewReplay(Grid grid, FrameDecoder decoder, ReplayKeys keys) {
-  defaultKeys(keys.Quit, {"Escape", "Q", "q"});
-  defaultKeys(keys.Pause, {" ", "P", "p"});
-  defaultKeys(keys.SpeedMore, {"+", "}"});
-  defaultKeys(keys.SpeedLess, {"-", "{"});
-  defaultKeys(keys.FrameNext, {"ArrowRight", "l"});
-  defaultKeys(keys.FramePrev, {"ArrowLeft", "h"});
-  defaultKeys(keys.Forward, {"ArrowUp", "k"});
-  defaultKeys(keys.Backward, {"ArrowDown", "j"});
-  defaultKeys(keys.Help, {"?"});
+  DefaultKeys(keys.Quit, {"Escape", "Q", "q"});
+  DefaultKeys(keys.Pause, {" ", "P", "p"});
+  DefaultKeys(keys.SpeedMore, {"+", "}"});
+  DefaultKeys(keys.SpeedLess, {"-", "{"});
+  DefaultKeys(keys.FrameNext, {"ArrowRight", "l"});
+  DefaultKeys(keys.FramePrev, {"ArrowLeft", "h"});
+  DefaultKeys(keys.Forward, {"ArrowUp", "k"});
+  DefaultKeys(keys.Backward, {"ArrowDown", "j"});
+  DefaultKeys(keys.Help, {"?"});
   Replay rp;
   rp.Wait = [](nanoseconds d) { std::this_thread::sleep_for(d); };
   rp.decoder = std::move(decoder);
