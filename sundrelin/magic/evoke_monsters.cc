@@ -2,6 +2,7 @@
 // player's row and column, teleports and swaps.
 #include <algorithm>
 #include <cstddef>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -72,6 +73,22 @@ bool searchesAfterSwap(monsterKind k) {
   }
 }
 
+// A wave through the player's sight that hits each monster in view; it fails when it took effect
+// on none.
+template <class Hit>
+Error luminousWave(game& g, Hit hit, std::string_view text, int variant) {
+  bool any = false;
+  for (monster* m : MonstersInLOS(g)) {
+    if (!hit(*m)) continue;
+    markSearch(*m);
+    any = true;
+  }
+  if (!any) return Error("No suitable targets in view.");
+  Print(g, text);
+  UI(g).LOSWavesAnimation(12, variant, g.Player.P);
+  return {};
+}
+
 }  // namespace
 
 std::vector<monster*> MonstersInLOS(game& g) {
@@ -101,29 +118,15 @@ bool TeleportAwayReflected(game& g, monster& m) {
 }
 
 Error EvokeConfusion(game& g) {
-  bool any = false;
-  for (monster* m : MonstersInLOS(g)) {
-    if (!EnterConfusion(g, *m)) continue;
-    markSearch(*m);
-    any = true;
-  }
-  if (!any) return Error("No suitable targets in view.");
-  Print(g, "Whoosh! A confusing luminous wave emerges.");
-  UI(g).LOSWavesAnimation(12, 2, g.Player.P);
-  return {};
+  return luminousWave(
+      g, [&g](monster& m) { return EnterConfusion(g, m); },
+      "Whoosh! A confusing luminous wave emerges.", 2);
 }
 
 Error EvokeParalysis(game& g) {
-  bool any = false;
-  for (monster* m : MonstersInLOS(g)) {
-    if (!PutStatus(g, *m, MonsParalysed, 6)) continue;
-    markSearch(*m);
-    any = true;
-  }
-  if (!any) return Error("No suitable targets in view.");
-  Print(g, "Whoosh! A slowing luminous wave emerges.");
-  UI(g).LOSWavesAnimation(12, 3, g.Player.P);
-  return {};
+  return luminousWave(
+      g, [&g](monster& m) { return PutStatus(g, m, MonsParalysed, 6); },
+      "Whoosh! A slowing luminous wave emerges.", 3);
 }
 
 Error EvokeSleeping(game& g) {

@@ -95,16 +95,6 @@ TEST(EvokeTeleportOtherTest, AFrogReflectsOnThePlayerAndStopsTheMagic) {
   EXPECT_EQ(none.Evoke().Text(), "There are no targetable monsters.");
 }
 
-// Every event of kind E in the queue, with its turn.
-template <class E>
-std::vector<std::pair<E, int>> queuedOf(const magicScene& s) {
-  std::vector<std::pair<E, int>> out;
-  for (const auto& [ev, turn] : s.Queued()) {
-    if (const E* e = std::get_if<E>(&ev)) out.push_back({*e, turn});
-  }
-  return out;
-}
-
 TEST(EvokeSwappingTest, OntoAChasmTheFallComesFirst) {
   magicScene s({"@...b"}, {SwappingMagara, 4}, {MonsKerejat});
   s.g.Dungeon.SetCell({4, 0}, ChasmCell);
@@ -129,7 +119,7 @@ TEST(EvokeSwappingTest, TheFarthestMonsterThatIsNotLignified) {
   EXPECT_EQ(s.g.Monsters[0].P, (Point{0, 0}));
   // A guard searches where it stood before the swap.
   EXPECT_EQ(s.g.Monsters[0].Search, (Point{2, 0}));
-  EXPECT_TRUE(queuedOf<playerEvent>(s).empty());
+  EXPECT_TRUE(s.QueuedOf<playerEvent>().empty());
 
   s.g.Monsters[0].Statuses[MonsLignified] = 3;
   EXPECT_EQ(s.Evoke().Text(), "No monsters suitable for swapping in view.");

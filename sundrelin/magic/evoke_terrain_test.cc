@@ -17,15 +17,6 @@ namespace {
 using tessera::Point;
 using tessera::paths::DistanceManhattan;
 
-// The position events of the queue, with their turns.
-std::vector<std::pair<posEvent, int>> queuedPosEvents(const magicScene& s) {
-  std::vector<std::pair<posEvent, int>> out;
-  for (const auto& [ev, turn] : s.Queued()) {
-    if (const posEvent* e = std::get_if<posEvent>(&ev)) out.push_back({*e, turn});
-  }
-  return out;
-}
-
 TEST(EvokeFogTest, CloudsWithinThreeStepsAroundWallsEachWithItsEnd) {
   ProcessRand().Seed(21);
   magicScene s({"......", "@..#..", "...#..", "Θ....."}, {FogMagara, 6});
@@ -42,7 +33,7 @@ TEST(EvokeFogTest, CloudsWithinThreeStepsAroundWallsEachWithItsEnd) {
       EXPECT_EQ(s.g.Clouds.contains(p), near && c != WallCell && c != WindowCell) << p.String();
     }
   }
-  const auto ends = queuedPosEvents(s);
+  const auto ends = s.QueuedOf<posEvent>();
   EXPECT_EQ(ends.size(), s.g.Clouds.size());
   for (const auto& [ev, turn] : ends) {
     EXPECT_EQ(ev.Action, CloudEnd);
@@ -80,7 +71,7 @@ TEST(EvokeObstructionTest, ABarrierNextToEachMonsterNotNextToThePlayer) {
   EXPECT_EQ(s.g.MagicalBarriers.at({3, 0}), GroundCell);
   EXPECT_EQ(s.ui.beams, (std::vector<Point>{{3, 0}, {2, 0}, {1, 0}}));
   EXPECT_EQ(s.ui.beamVariant, 2);
-  const auto ends = queuedPosEvents(s);
+  const auto ends = s.QueuedOf<posEvent>();
   ASSERT_EQ(ends.size(), 1u);
   EXPECT_EQ(ends[0].first, (posEvent{.P = {3, 0}, .Action = ObstructionEnd}));
   EXPECT_GE(ends[0].second, 45);

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "sundrelin/magic/evoke.h"
@@ -82,6 +83,15 @@ struct magicScene {
     tessera::rl::EventQueue<event> q = g.Events;
     std::vector<std::pair<event, int>> out;
     while (!q.Empty()) out.push_back(q.PopR());
+    return out;
+  }
+  // The queued events of kind E with their turns.
+  template <class E>
+  std::vector<std::pair<E, int>> QueuedOf() const {
+    std::vector<std::pair<E, int>> out;
+    for (const auto& [ev, turn] : Queued()) {
+      if (const E* e = std::get_if<E>(&ev)) out.push_back({*e, turn});
+    }
     return out;
   }
 
