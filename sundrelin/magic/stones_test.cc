@@ -21,7 +21,7 @@ using tessera::Point;
 using tessera::paths::DistanceManhattan;
 using testing::Contains;
 using testing::ElementsAre;
-using testing::Not;
+using testing::EndsWith;
 
 // A level whose creatures wander at their posts, with the player at full health standing on a
 // stone of kind s, seeing what there is to see.
@@ -45,15 +45,14 @@ game stoneLevel(stone s, const std::vector<std::string_view>& rows) {
   return g;
 }
 
-// A wide open room, where teleports find cells far away.
-const std::vector<std::string_view> stoneHall = {
-    "############################################################",
-    "#@.g.g.....................................................#",
-    "#..........................................................#",
-    "#..........................................................#",
-    "#..........................................................#",
-    "############################################################",
-};
+// A wide open room, where teleports find cells far away, with the player and two guards in a
+// row at its west end.
+std::vector<std::string> stoneHall() {
+  std::vector<std::string> rows(6, "#" + std::string(58, '.') + "#");
+  rows.front() = rows.back() = std::string(60, '#');
+  rows[1].replace(1, 5, "@.g.g");
+  return rows;
+}
 
 // Counts the hooks that the stones call.
 class stoneAnimations : public gameUI {
@@ -77,7 +76,8 @@ TEST(StonesTest, TeleportStoneSendsAwayWhatItSeesUntilAFrogReflectsIt) {
   for (const teleportCase& c : {teleportCase{MonsGuard, MonsBlinkingFrog, true},
                                 teleportCase{MonsBlinkingFrog, MonsGuard, false}}) {
     ProcessRand().Seed(3);
-    game g = stoneLevel(TeleportStone, stoneHall);
+    const std::vector<std::string> hall = stoneHall();
+    game g = stoneLevel(TeleportStone, {hall.begin(), hall.end()});
     g.Monsters[0].Kind = c.first;
     g.Monsters[1].Kind = c.second;
     const Point start = g.Player.P;
@@ -149,7 +149,7 @@ TEST(StonesTest, NightStoneSendsTheAwakeMonstersInSightToSleep) {
   EXPECT_THAT(logTexts(g), ElementsAre("The stone releases hypnotic harmonies.",
                                        "The guard falls asleep.", "The stone becomes inert."));
   EXPECT_THAT(ui.waves, ElementsAre(std::pair{12, 5}));
-  EXPECT_THAT(g.Stats.Story, ElementsAre(testing::EndsWith("| Activated night stone")));
+  EXPECT_THAT(g.Stats.Story, ElementsAre(EndsWith("| Activated night stone")));
 }
 
 TEST(StonesTest, TreeStoneLignifiesAllButTheResistantKinds) {
@@ -287,7 +287,7 @@ TEST(ItemsTest, EquippingSwapsWithTheSlotAndLeavesTheOldItemOnTheFloor) {
   EXPECT_FALSE(g.Objects.Items.contains(p));
   EXPECT_EQ(terrain(g.Dungeon.Cell(p)), GroundCell);
   EXPECT_TRUE(g.Stats.Achievements.contains("Protective Charm"));
-  EXPECT_THAT(g.Stats.Story, Contains(testing::EndsWith("| Equipped amulet of fog")));
+  EXPECT_THAT(g.Stats.Story, Contains(EndsWith("| Equipped amulet of fog")));
 
   EXPECT_EQ(EquipItem(g).Text(), "Nothing to equip here.");
 }
@@ -309,7 +309,7 @@ TEST(ItemsTest, PotionsAreDrunkOnlyBelowTheMaximum) {
   EXPECT_FALSE(g.Objects.Potions.contains({2, 0}));
   EXPECT_EQ(terrain(g.Dungeon.Cell({2, 0})), GroundCell);
   EXPECT_THAT(logTexts(g), Contains("You drink a health potion."));
-  EXPECT_THAT(g.Stats.Story, ElementsAre(testing::EndsWith("| Drank health potion (HP: 4).")));
+  EXPECT_THAT(g.Stats.Story, ElementsAre(EndsWith("| Drank health potion (HP: 4).")));
 
   g.Dungeon.SetCell({2, 0}, PotionCell);
   DrinkPotion(g, {2, 0});
