@@ -106,7 +106,7 @@ Error TeleportToBarrel(game& g) {
   for (const auto& [p, present] : g.Objects.Barrels) {
     if (present) barrels.push_back(p);
   }
-  // A level whose barrels all burnt or were dug away keeps its stone for nothing.
+  // Once every barrel of the level has burnt or been dug away, the stone refuses and stays usable.
   if (barrels.empty()) return Error("There is no barrel left to teleport into.");
   Print(g, "The stone teleports you away.");
   const Point to =
