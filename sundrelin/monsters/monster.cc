@@ -27,20 +27,6 @@ bool seen(const game& g, Point p) { return Sees(g.Player, p); }
 
 bool isDoor(const game& g, Point p) { return terrain(g.Dungeon.Cell(p)) == DoorCell; }
 
-// The player's memory of m follows it to p.
-void rememberAt(game& g, monster& m, Point p) {
-  if (const auto it = g.LastMonsterKnownAt.find(p); it != g.LastMonsterKnownAt.end()) {
-    const auto other = static_cast<size_t>(it->second);
-    if (it->second != m.Index && other < g.Monsters.size() && !g.Monsters[other].Dead) {
-      g.Monsters[other].LastKnownPos = noPosition;
-    }
-  }
-  if (valid(m.LastKnownPos)) g.LastMonsterKnownAt.erase(m.LastKnownPos);
-  g.LastMonsterKnownAt[p] = m.Index;
-  m.LastKnownState = m.State;
-  m.LastKnownPos = p;
-}
-
 // A monster that neither flies nor swims where it now stands dies there.
 void terrainDeath(game& g, monster& m) {
   const cell c = terrain(g.Dungeon.Cell(m.P));
@@ -54,6 +40,19 @@ void terrainDeath(game& g, monster& m) {
 }
 
 }  // namespace
+
+void RememberAt(game& g, monster& m, Point p) {
+  if (const auto it = g.LastMonsterKnownAt.find(p); it != g.LastMonsterKnownAt.end()) {
+    const auto other = static_cast<size_t>(it->second);
+    if (it->second != m.Index && other < g.Monsters.size() && !g.Monsters[other].Dead) {
+      g.Monsters[other].LastKnownPos = noPosition;
+    }
+  }
+  if (valid(m.LastKnownPos)) g.LastMonsterKnownAt.erase(m.LastKnownPos);
+  g.LastMonsterKnownAt[p] = m.Index;
+  m.LastKnownState = m.State;
+  m.LastKnownPos = p;
+}
 
 void Init(game&, monster& m) {
   m.Attack = 1;
@@ -119,7 +118,7 @@ void MoveTo(game& g, monster& m, Point p) {
   const bool fromSeen = seen(g, from);
   const bool toSeen = seen(g, p);
   if (toSeen || (fromSeen && DistanceManhattan(from, p) == 1)) {
-    rememberAt(g, m, p);
+    RememberAt(g, m, p);
   } else if (fromSeen) {
     g.LastMonsterKnownAt.erase(from);
     m.LastKnownPos = noPosition;

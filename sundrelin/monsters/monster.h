@@ -349,6 +349,8 @@ void NaturalAwake(game& g, monster& m);
 void GatherBand(game& g, monster& m);
 void Exhaust(game& g, monster& m);
 
+// The player's memory of m follows it to p, in its present state.
+void RememberAt(game& g, monster& m, tessera::Point p);
 // Every move of a monster: the player's memory of it, announcements, doors and terrain deaths.
 void MoveTo(game& g, monster& m, tessera::Point p);
 // Moves the monster to p, exchanging places with a living monster standing there.

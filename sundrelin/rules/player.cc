@@ -6,6 +6,7 @@
 
 #include "fmt/format.h"
 #include "sundrelin/interface/log.h"
+#include "sundrelin/magic/stones.h"
 #include "sundrelin/perception/los.h"
 #include "sundrelin/perception/noise.h"
 #include "sundrelin/perception/path.h"
@@ -327,6 +328,9 @@ void CollectGround(game& g) {
       break;
     case FakeStairCell:
       collectFakeStairs(g);
+      break;
+    case PotionCell:
+      DrinkPotion(g, g.Player.P);
       break;
     case StairCell:
     case StoneCell:
