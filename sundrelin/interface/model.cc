@@ -226,7 +226,8 @@ Effect model::update(const Msg& msg) {
       return nullptr;
     case modeHPCritical:
       if (!isMoreKey(msg)) return nullptr;
-      mode = modeNormal;
+      // A story sequence that the hit interrupted goes on.
+      mode = story != 0 ? modeStory : modeNormal;
       Print(g, "Ok. Be careful, then.");
       return nullptr;
     case modeWelcome:

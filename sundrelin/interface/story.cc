@@ -3,7 +3,7 @@
 // that ends the game when the player takes it.
 #include "sundrelin/rules/story.h"
 
-#include <utility>
+#include <string_view>
 
 #include "sundrelin/interface/log.h"
 #include "sundrelin/interface/model.h"
@@ -14,21 +14,22 @@ namespace sundrelin {
 
 namespace {
 
-void openMonolithPortal(game& g) {
-  UI(g).TeleportAnimation(g.Places.Monolith, g.Places.Monolith, false);
-  g.Objects.Stairs[g.Places.Monolith] = WinStair;
-  g.Dungeon.SetCell(g.Places.Monolith, StairCell);
-}
-
-void zurezodAppears(game& g) {
-  UI(g).TeleportAnimation(g.Places.Zurezod, g.Places.Zurezod, false);
-  g.Objects.Story[g.Places.Zurezod] = StoryZurezod;
-}
-
 // Story cells that the sequence empties become ordinary terrain, without a story object left.
 void clearStoryCell(game& g, tessera::Point p, cell c) {
   g.Objects.Story.erase(p);
   g.Dungeon.SetCell(p, c);
+}
+
+// The portal opens and Zurezod appears beside it to speak; the player reads on once ready.
+void portalOpens(game& g, std::string_view zurezodSays, std::string_view reply) {
+  UI(g).TeleportAnimation(g.Places.Monolith, g.Places.Monolith, false);
+  clearStoryCell(g, g.Places.Monolith, StairCell);
+  g.Objects.Stairs[g.Places.Monolith] = WinStair;
+  UI(g).TeleportAnimation(g.Places.Zurezod, g.Places.Zurezod, false);
+  g.Objects.Story[g.Places.Zurezod] = StoryZurezod;
+  PrintStyled(g, zurezodSays, logSpecial);
+  PrintStyled(g, reply, logSpecial);
+  PrintStyled(g, "[(x) to continue]", logConfirm);
 }
 
 }  // namespace
@@ -56,11 +57,8 @@ void model::FreeingRudurad() {
       story = 1;
       return;
     case 1:
-      openMonolithPortal(g);
-      zurezodAppears(g);
-      PrintStyled(g, "Zurezod: “And what about the mission? Take that magara!”", logSpecial);
-      PrintStyled(g, "Rudurad: “Pff, don't be reckless!”", logSpecial);
-      PrintStyled(g, "[(x) to continue]", logConfirm);
+      portalOpens(g, "Zurezod: “And what about the mission? Take that magara!”",
+                  "Rudurad: “Pff, don't be reckless!”");
       story = 2;
       break;
     default:
@@ -85,12 +83,8 @@ void model::TakingArtifact() {
       return;
     case 1:
       clearStoryCell(g, g.Places.Artifact, GroundCell);
-      openMonolithPortal(g);
-      zurezodAppears(g);
-      PrintStyled(g, "Zurezod: “Great! Let's escape and find some bones to celebrate!”",
-                  logSpecial);
-      PrintStyled(g, "Zud: “Sorry, but I prefer bananas!”", logSpecial);
-      PrintStyled(g, "[(x) to continue]", logConfirm);
+      portalOpens(g, "Zurezod: “Great! Let's escape and find some bones to celebrate!”",
+                  "Zud: “Sorry, but I prefer bananas!”");
       story = 2;
       break;
     default:

@@ -200,6 +200,22 @@ TEST_F(StoryTest, TheRescueStartsNextToAStoryPlaceButNotOnOne) {
   }
 }
 
+// A creature's critical hit in the turn the rescue starts asks for its own confirmation; the
+// rescue then waits for the next one.
+TEST_F(StoryTest, ACriticalHitDoesNotEndTheRescue) {
+  startPrison();
+  ComputeLOS(md.g);
+  key(".");
+  md.CriticalHPWarning();
+  key("x");
+  EXPECT_EQ(md.g.Log.back().Text, "Ok. Be careful, then.");
+  EXPECT_EQ(md.mode, modeStory);
+  key("x");
+  key("x");
+  EXPECT_EQ(md.mode, modeNormal);
+  EXPECT_EQ(at(prisonRudurad), GroundCell);
+}
+
 TEST_F(StoryTest, TheStairsOfThePrisonWaitForTheRescue) {
   startPrison();
   md.g.Player.P = {7, 2};

@@ -8,7 +8,6 @@
 #include <array>
 #include <deque>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +20,7 @@
 #include "sundrelin/testing/testlevel.h"
 #include "tessera/log.h"
 #include "tessera/rl/events.h"
+#include "tests/e2e/gamesession.h"
 #include "tests/e2e/tmux.h"
 
 namespace e2e {
@@ -128,24 +128,9 @@ class StoryE2ETest : public testing::Test {
   // Starts the game, on g's save when there is one, and leaves the welcome screen.
   void play(const sundrelin::game* g, std::unique_ptr<TmuxSession>& s) {
     if (g != nullptr) {
-      const sundrelin::EncodedBytes save = sundrelin::GameSave(*g);
-      ASSERT_FALSE(save.Err);
-      fs::create_directories(dataDir());
-      std::ofstream(dataDir() / "save", std::ios::binary)
-          .write(reinterpret_cast<const char*>(save.Bytes.data()),
-                 static_cast<std::streamsize>(save.Bytes.size()));
+      ASSERT_TRUE(WriteSavedGame(*g, dataDir()));
     }
-    SessionOptions o;
-    o.Command = {SUNDRELIN_BINARY, "-s", std::to_string(storySeed)};
-    o.Env.push_back("HOME=" + root.string());
-    o.Env.push_back("LOCALAPPDATA=");
-    s = std::make_unique<TmuxSession>(o);
-    ASSERT_EQ(s->Error(), "");
-    ASSERT_TRUE(s->WaitForText("SUNDRELIN")) << s->Capture();
-    s->SendKeys({"Space"});
-    ASSERT_TRUE(s->WaitUntil([](const std::string& screen) {
-      return screen.find("SUNDRELIN") == std::string::npos;
-    })) << s->Capture();
+    ASSERT_TRUE(StartPastWelcome(s, {SUNDRELIN_BINARY, "-s", std::to_string(storySeed)}, root));
   }
 
   static void enterWizardMode(TmuxSession& s) {
@@ -153,6 +138,21 @@ class StoryE2ETest : public testing::Test {
     ASSERT_TRUE(logShows(s, "Do you really want to enter wizard mode")) << s.Capture();
     s.SendKeys({"y"});
     ASSERT_TRUE(logShows(s, "Wizard mode activated")) << s.Capture();
+  }
+
+  // The key that starts the sequence, then each step's last line confirmed in turn; the walk to
+  // the portal, and its victory.
+  static void playsToVictory(TmuxSession& s, const std::string& start,
+                             const std::vector<std::string_view>& steps,
+                             const std::vector<std::string>& toPortal, std::string_view victory) {
+    s.SendKeys({start});
+    for (size_t i = 0; i < steps.size(); ++i) {
+      if (i > 0) s.SendKeys({"x"});
+      ASSERT_TRUE(logShows(s, steps[i])) << s.Capture();
+    }
+    s.SendKeys(toPortal);
+    s.SendKeys({"e"});
+    ASSERT_TRUE(logShows(s, victory)) << s.Capture();
   }
 
   // Confirms the victory, leaves the summary and checks that the finished game left no save.
@@ -199,17 +199,10 @@ TEST_F(StoryE2ETest, RuduradIsRescuedAndThePortalWinsTheGame) {
   TmuxSession& s = *session;
   enterWizardMode(s);
 
-  s.SendKeys({"."});
-  ASSERT_TRUE(logShows(s, "Rudurad: “Oh, it's you, Zud!")) << s.Capture();
-  EXPECT_TRUE(logShows(s, "[(x) to continue]")) << s.Capture();
-  s.SendKeys({"x"});
-  ASSERT_TRUE(logShows(s, "Rudurad: “Pff, don't be reckless!”")) << s.Capture();
-  s.SendKeys({"x"});
-  ASSERT_TRUE(logShows(s, "You equip the new magara in the artifact's old place.")) << s.Capture();
-
-  s.SendKeys(toPortal);
-  s.SendKeys({"e"});
-  ASSERT_TRUE(logShows(s, "You escape by the magic portal! **WIZARD**")) << s.Capture();
+  playsToVictory(s, ".",
+                 {"Rudurad: “Oh, it's you, Zud!", "Rudurad: “Pff, don't be reckless!”",
+                  "You equip the new magara in the artifact's old place."},
+                 toPortal, "You escape by the magic portal! **WIZARD**");
   endsWon(s);
 }
 
@@ -226,16 +219,10 @@ TEST_F(StoryE2ETest, TheArtifactIsTakenAndThePortalWinsTheGame) {
   ASSERT_TRUE(session);
   TmuxSession& s = *session;
 
-  s.SendKeys({"e"});
-  ASSERT_TRUE(logShows(s, "You take and use the artifact.")) << s.Capture();
-  s.SendKeys({"x"});
-  ASSERT_TRUE(logShows(s, "Zud: “Sorry, but I prefer bananas!”")) << s.Capture();
-  s.SendKeys({"x"});
-  ASSERT_TRUE(logShows(s, "Achievement: Recovered Gem Portal Artifact.")) << s.Capture();
-
-  s.SendKeys(toPortal);
-  s.SendKeys({"e"});
-  ASSERT_TRUE(logShows(s, "You escape by the magic portal!")) << s.Capture();
+  playsToVictory(s, "e",
+                 {"You take and use the artifact.", "Zud: “Sorry, but I prefer bananas!”",
+                  "Achievement: Recovered Gem Portal Artifact."},
+                 toPortal, "You escape by the magic portal!");
   EXPECT_EQ(s.Capture().find("**WIZARD**"), std::string::npos);
   endsWon(s);
 }
