@@ -17,6 +17,7 @@
 #include "sundrelin/persist/io.h"
 #include "sundrelin/rules/events.h"
 #include "sundrelin/rules/pos.h"
+#include "sundrelin/rules/story.h"
 #include "sundrelin/signals.h"
 #include "tessera/log.h"
 #include "tessera/ui/box.h"
@@ -176,6 +177,7 @@ Effect model::Update(const Msg& msg) {
 
 Effect model::quit() {
   if (mode != modeQuit) {
+    if (mode == modeStory) finishStory();
     if (mode == modeDeath || mode == modeDump) {
       // The game is over: there is nothing to resume, and the run ends as a finished one.
       finished = true;
@@ -224,7 +226,8 @@ Effect model::update(const Msg& msg) {
       return nullptr;
     case modeHPCritical:
       if (!isMoreKey(msg)) return nullptr;
-      mode = modeNormal;
+      // A story sequence that the hit interrupted goes on.
+      mode = story != 0 ? modeStory : modeNormal;
       Print(g, "Ok. Be careful, then.");
       return nullptr;
     case modeWelcome:
@@ -489,16 +492,17 @@ actionResult model::descend() {
   if (s == BlockedStair) {
     return failed(Error("The stairs are blocked by a magical stone barrier energies."));
   }
-  if (s == NormalStair && g.Depth == WinDepth &&
-      terrain(g.Dungeon.Cell(g.Places.Rudurad)) == StoryCell) {
-    return failed(Error("You have to rescue Rudurad first!"));
-  }
+  if (Error err = checkRudurad(s)) return failed(std::move(err));
   if (Descend(g, false)) victory();
   return {};
 }
 
 actionResult model::wizardDescend() {
   if (!g.Wizard || g.Depth < 1 || g.Depth >= MaxDepth) return failed(actionError());
+  if (RuduradImprisoned(g)) {
+    g.LiberatedRudurad = true;
+    finishStory();
+  }
   StoryPrint(g, "Descended wizardly");
   if (Descend(g, false)) victory();
   return {};
@@ -642,10 +646,6 @@ void model::updateMapInfo() {
   ComputeMonsterLOS(g);
   updateStatusInfo();
 }
-
-// The story sequences of the special levels come with their own rules; elsewhere a story step
-// only gives the interface back.
-void model::Story() { mode = modeNormal; }
 
 void model::CriticalHPWarning() {
   mode = modeHPCritical;

@@ -105,6 +105,8 @@ class model final : public tessera::Model, public gameUI {
   // The action of a key press: the table of the current mode, with Shift+arrows travelling.
   action keyAction(const tessera::MsgKeyDown& key) const;
   interaction interact() const;
+  // Refuses ordinary stairs while Rudurad is still imprisoned on the level.
+  tessera::Error checkRudurad(stair s) const;
 
   // gameUI
   void JumpConfirmation() override;
@@ -159,6 +161,10 @@ class model final : public tessera::Model, public gameUI {
   actionResult interactAction();
   actionResult descend();
   actionResult wizardDescend();
+  // The steps of the story sequences, by the story counter.
+  void FreeingRudurad();
+  void TakingArtifact();
+  void finishStory();
   actionResult previousMessages();
   void help(bool examine);
   actionResult saveAndQuit();

@@ -20,6 +20,7 @@
 #include "sundrelin/rules/utils.h"
 #include "tessera/log.h"
 #include "tessera/utf8.h"
+#include "tests/e2e/gamesession.h"
 #include "tests/e2e/tmux.h"
 
 namespace e2e {
@@ -86,25 +87,9 @@ class MonstersE2ETest : public testing::Test {
 
   // Saves g where the game looks for it and starts the game past its welcome screen.
   void resume(const sundrelin::game& g, std::unique_ptr<TmuxSession>& s) {
-    const sundrelin::EncodedBytes save = sundrelin::GameSave(g);
-    ASSERT_FALSE(save.Err);
-    fs::create_directories(dataDir());
-    std::ofstream(dataDir() / "save", std::ios::binary)
-        .write(reinterpret_cast<const char*>(save.Bytes.data()),
-               static_cast<std::streamsize>(save.Bytes.size()));
+    ASSERT_TRUE(WriteSavedGame(g, dataDir()));
     tessera::LogToStderr();
-    SessionOptions o;
-    o.Command = {SUNDRELIN_BINARY};
-    o.Env.push_back("HOME=" + root.string());
-    o.Env.push_back("LOCALAPPDATA=");
-    s = std::make_unique<TmuxSession>(o);
-    ASSERT_EQ(s->Error(), "");
-    ASSERT_TRUE(s->WaitForText("SUNDRELIN")) << s->Capture();
-    s->SendKeys({"Space"});
-    // The welcome picture has monsters of its own: look at the map only once it is gone.
-    ASSERT_TRUE(s->WaitUntil([](const std::string& screen) {
-      return screen.find("SUNDRELIN") == std::string::npos;
-    })) << s->Capture();
+    ASSERT_TRUE(StartPastWelcome(s, {SUNDRELIN_BINARY}, root));
   }
 
   fs::path root;
