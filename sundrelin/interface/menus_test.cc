@@ -388,20 +388,18 @@ TEST_F(MenusTest, WizardMenuAndInformation) {
 TEST_F(MenusTest, InteractRefusalsOnStonesAndItemsCostNothing) {
   struct interactCase {
     std::string_view picture;
+    std::function<void(game&)> setup;
     std::function<tessera::Error(game&)> use;
   };
   const std::vector<interactCase> cases = {
-      {"#######\n#∩....#\n#######", ActivateStone},
-      {"#######\n#[....#\n#######",
-       [](game& g) {
-         g.Objects.Items.clear();  // a cloak cell whose cloak is gone
-         return EquipItem(g);
-       }},
+      {"#######\n#∩....#\n#######", [](game&) {}, ActivateStone},
+      // A cloak cell whose cloak is gone.
+      {"#######\n#[....#\n#######", [](game& g) { g.Objects.Items.clear(); }, EquipItem},
   };
   for (const interactCase& c : cases) {
     start(c.picture);
     md.g.Player.P = {1, 1};
-    if (c.picture.find("[") != std::string_view::npos) md.g.Objects.Items.clear();
+    c.setup(md.g);
     const int32_t turn = md.g.Turn;
     key("e");
     EXPECT_EQ(md.g.Turn, turn) << c.picture;
