@@ -20,12 +20,6 @@ namespace sundrelin {
 
 namespace {
 
-using tessera::Effect;
-using tessera::Error;
-using tessera::Msg;
-using tessera::MsgKeyDown;
-using tessera::ui::StyledText;
-
 constexpr int32_t menuWidth = 40;
 constexpr int32_t menuHeight = 23;
 constexpr int32_t descriptionWidth = 37;
@@ -104,8 +98,8 @@ bool examinationAction(action a) {
 }
 
 // A text word-wrapped into pager lines.
-std::vector<StyledText> wrappedLines(std::string_view text, int32_t width) {
-  std::vector<StyledText> lines;
+std::vector<tessera::ui::StyledText> wrappedLines(std::string_view text, int32_t width) {
+  std::vector<tessera::ui::StyledText> lines;
   std::istringstream in(tessera::ui::Text(std::string(text)).Format(width).Text());
   for (std::string line; std::getline(in, line);) lines.push_back(tessera::ui::Text(line));
   return lines;
@@ -205,7 +199,7 @@ void model::describeActive() {
   description.Content = tessera::ui::Text(text).Format(descriptionWidth);
 }
 
-Effect model::updateMenu(const Msg& msg) {
+tessera::Effect model::updateMenu(const tessera::Msg& msg) {
   menu.Update(msg);
   const tessera::ui::MenuAction act = menu.Action();
   if (act == tessera::ui::MenuQuit) {
@@ -224,7 +218,7 @@ Effect model::updateMenu(const Msg& msg) {
     case menuWizard:
       return runMenuAction(wizardMenuEntries[static_cast<size_t>(i)]);
     case menuEvoke:
-      if (Error err = UseMagara(g, i)) {
+      if (tessera::Error err = UseMagara(g, i)) {
         Print(g, err.Text());
         mode = modeNormal;
         return nullptr;
@@ -238,7 +232,7 @@ Effect model::updateMenu(const Msg& msg) {
   }
 }
 
-Effect model::runMenuAction(action a) {
+tessera::Effect model::runMenuAction(action a) {
   // The settings and the wizard's choices say what they do; the action menu's show for themselves.
   if (menuMode != menuActions) Print(g, String(a));
   mode = modeNormal;
@@ -247,7 +241,7 @@ Effect model::runMenuAction(action a) {
   return res.effect;
 }
 
-Effect model::updateKeysMenu(const Msg& msg) {
+tessera::Effect model::updateKeysMenu(const tessera::Msg& msg) {
   keysMenu.Update(msg);
   switch (keysMenu.Action()) {
     case tessera::ui::MenuInvoke:
@@ -257,7 +251,8 @@ Effect model::updateKeysMenu(const Msg& msg) {
       mode = modeNormal;
       return nullptr;
     case tessera::ui::MenuPass:
-      if (const auto* key = std::any_cast<MsgKeyDown>(&msg); key != nullptr && key->Key == "R") {
+      if (const auto* key = std::any_cast<tessera::MsgKeyDown>(&msg);
+          key != nullptr && key->Key == "R") {
         resetKeyBindings();
       }
       return nullptr;
@@ -271,12 +266,13 @@ void model::resetKeyBindings() {
   keysTarget = DefaultTargetModeKeys();
   GameConfig().NormalModeKeys = keysNormal;
   GameConfig().TargetModeKeys = keysTarget;
+  SetCustomKeys(false);
   if (SaveConfig()) PrintStyled(g, "Error while resetting config changes.", logCritic);
   refreshKeyBindings();
 }
 
-Effect model::updateKeysChange(const Msg& msg) {
-  const auto* key = std::any_cast<MsgKeyDown>(&msg);
+tessera::Effect model::updateKeysChange(const tessera::Msg& msg) {
+  const auto* key = std::any_cast<tessera::MsgKeyDown>(&msg);
   if (key == nullptr) return nullptr;
   if (key->Key == "Escape") {
     refreshKeyBindings();
@@ -296,7 +292,7 @@ void model::bindKey(const tessera::Key& key) {
   if (NormalModeAction(a)) normal[key] = a;
   if (examinationAction(a)) target[key] = a;
   // A configuration without a way out of the game would be refused at the next start.
-  if (Error err = CheckWayOut(normal, target)) {
+  if (tessera::Error err = CheckWayOut(normal, target)) {
     PrintfStyled(g, "Key '%s' not changed: it would leave %s.", logCritic, key.String(),
                  err.Text());
     return;

@@ -8,12 +8,10 @@
 #include "sundrelin/interface/model.h"
 #include "sundrelin/magic/evoke.h"
 #include "sundrelin/magic/stones.h"
-#include "sundrelin/perception/los.h"
 #include "sundrelin/persist/io.h"
-#include "sundrelin/rules/events.h"
 #include "sundrelin/testing/testhome.h"
 #include "sundrelin/testing/testlevel.h"
-#include "tessera/rl/events.h"
+#include "sundrelin/testing/testmodel.h"
 #include "tessera/utf8.h"
 
 namespace sundrelin {
@@ -40,17 +38,7 @@ class MenusTest : public testing::Test {
     SetCustomKeys(false);
   }
 
-  void start(std::string_view picture) {
-    tessera::Rand rd(1);
-    md.g = game{};
-    md.g.md = &md;
-    InitFirstLevel(md.g, rd);
-    ASSERT_FALSE(BuildTestLevel(md.g, picture));
-    md.g.Events = tessera::rl::NewEventQueue<event>();
-    md.g.Depth = 1;
-    ComputeLOS(md.g);
-    md.mode = modeNormal;
-  }
+  void start(std::string_view picture) { StartOnTestLevel(md, picture); }
 
   Effect key(Key k) { return md.Update(MsgKeyDown{k, {}, {}}); }
   std::string lastLog() const { return md.g.Log.empty() ? "" : md.g.Log.back().Text; }
@@ -175,6 +163,7 @@ TEST_F(MenusTest, BindingAKeyChangesBothTablesAndTheConfiguration) {
   EXPECT_EQ(ActionOf(md.keysNormal, "y"), ActionW);
   EXPECT_EQ(ActionOf(md.keysTarget, "y"), ActionW);
   EXPECT_EQ(ActionOf(md.keysNormal, "h"), ActionW);  // the other keys stay
+  EXPECT_TRUE(CustomKeys());                         // the help then says it lists the defaults
   EXPECT_PRED2(startsWith, row(1),
                "│ Move west                            4 or ArrowLeft or a or h or y");
   const config stored = storedConfig();
@@ -200,6 +189,7 @@ TEST_F(MenusTest, BindingAKeyChangesBothTablesAndTheConfiguration) {
   key("R");
   EXPECT_EQ(md.keysNormal, DefaultNormalModeKeys());
   EXPECT_EQ(md.keysTarget, DefaultTargetModeKeys());
+  EXPECT_FALSE(CustomKeys());
   EXPECT_EQ(md.menuMode, menuKeyBindings);
   EXPECT_EQ(*storedConfig().NormalModeKeys, DefaultNormalModeKeys());
 }

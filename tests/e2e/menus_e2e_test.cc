@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "gtest/gtest.h"
+#include "tests/e2e/game_start.h"
 #include "tests/e2e/tmux.h"
 
 namespace e2e {
@@ -30,28 +31,7 @@ class MenusE2ETest : public testing::Test {
   }
   void TearDown() override { fs::remove_all(root); }
 
-  SessionOptions options() const {
-    SessionOptions o;
-    o.Command = {SUNDRELIN_BINARY};
-    o.Env.push_back("HOME=" + root.string());
-    o.Env.push_back("LOCALAPPDATA=");
-    return o;
-  }
-
-  // Waits for the welcome screen, then leaves it for the map.
-  static testing::AssertionResult enterGame(TmuxSession& s) {
-    if (!s.Error().empty()) return testing::AssertionFailure() << s.Error();
-    if (!s.WaitForText("SUNDRELIN")) {
-      return testing::AssertionFailure() << "no welcome screen:\n" << s.Capture();
-    }
-    s.SendKeys({"Space"});
-    if (!s.WaitUntil([](const std::string& screen) {
-          return screen.find("SUNDRELIN") == std::string::npos;
-        })) {
-      return testing::AssertionFailure() << "the welcome screen stays:\n" << s.Capture();
-    }
-    return testing::AssertionSuccess();
-  }
+  SessionOptions options() const { return GameOptions(root.string()); }
 
   // Types k and waits until every text is on the screen.
   static testing::AssertionResult typeAndSee(TmuxSession& s, const std::string& k,
@@ -78,7 +58,7 @@ class MenusE2ETest : public testing::Test {
 
 TEST_F(MenusE2ETest, InventoryEvocationAndSettingsOpenFromTheKeyboard) {
   TmuxSession s(options());
-  ASSERT_TRUE(enterGame(s));
+  ASSERT_TRUE(LeaveWelcome(s));
   ASSERT_TRUE(typeAndSee(s, "i", {"Inventory", "a - ", "(body)", "b - ", "(neck)", "(backpack)"}));
   ASSERT_TRUE(closeMenu(s, "Inventory"));
   ASSERT_TRUE(typeAndSee(s, "v", {"Evoke Magara", "a - magara of", "It currently has"}));
@@ -99,7 +79,7 @@ TEST_F(MenusE2ETest, AChangedKeyBindingIsKeptAfterARestart) {
       "Move west                            4 or ArrowLeft or a or h or y";
   {
     TmuxSession s(options());
-    ASSERT_TRUE(enterGame(s));
+    ASSERT_TRUE(LeaveWelcome(s));
     ASSERT_TRUE(typeAndSee(s, "=", {"Settings"}));
     ASSERT_TRUE(typeAndSee(s, "a", {"Key Bindings", "(R) reset (Enter) change", "Move west"}));
     ASSERT_TRUE(typeAndSee(s, "Enter", {"Press new key..."}));
@@ -109,7 +89,7 @@ TEST_F(MenusE2ETest, AChangedKeyBindingIsKeptAfterARestart) {
     ASSERT_EQ(s.WaitExit(), 0);
   }
   TmuxSession s(options());
-  ASSERT_TRUE(enterGame(s));
+  ASSERT_TRUE(LeaveWelcome(s));
   // The new key acts: only the unbound key is reported.
   s.SendKeys({"y"});
   ASSERT_TRUE(typeAndSee(s, "Z", {"Key 'Z' does nothing."}));
