@@ -1,5 +1,7 @@
 // Drawing the menu modes: the general menu with the description of its active entry (and of the
 // magara on the ground while equipping), or the key-bindings list with its footer.
+#include <string>
+
 #include "sundrelin/interface/model.h"
 
 namespace sundrelin {

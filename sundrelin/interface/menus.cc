@@ -2,8 +2,12 @@
 // action, settings and wizard menus, the key-bindings list with changing a key, reading a
 // message found on the floor, and the wizard information.
 #include <algorithm>
+#include <array>
+#include <optional>
+#include <span>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
