@@ -111,7 +111,9 @@ bool NormalModeAction(action a) {
 }
 
 std::string_view String(action a) {
-  return NormalModeAction(a) ? textsOf(a).normal : textsOf(a).examination;
+  // The settings' actions belong to neither mode and keep their own text.
+  const actionTexts& t = textsOf(a);
+  return NormalModeAction(a) || t.examination.empty() ? t.normal : t.examination;
 }
 
 std::string_view targetingModeDescription(action a) { return textsOf(a).examination; }

@@ -11,6 +11,7 @@
 #include "sundrelin/interface/draw.h"
 #include "sundrelin/interface/log.h"
 #include "sundrelin/magic/objects.h"
+#include "sundrelin/magic/stones.h"
 #include "sundrelin/monsters/monster.h"
 #include "sundrelin/perception/los.h"
 #include "sundrelin/perception/noise.h"
@@ -241,6 +242,9 @@ Effect model::update(const Msg& msg) {
       if (isMoreKey(msg)) Story();
       return nullptr;
     case modeMenu:
+      if (menuMode == menuKeyBindings) return updateKeysMenu(msg);
+      if (menuMode == menuNewKey) return updateKeysChange(msg);
+      return updateMenu(msg);
     case modeQuit:
       return nullptr;
   }
@@ -385,8 +389,14 @@ actionResult model::normalModeAction(action a) {
     case ActionWait:
       ++g.Stats.Waits;
       return {false, nullptr, {}};
+    case ActionEvoke:
+      evokeMagaraMenu();
+      return {};
     case ActionInteract:
       return interactAction();
+    case ActionInventory:
+      openIventory();
+      return {};
     case ActionLogs:
       return previousMessages();
     case ActionHelp:
@@ -408,10 +418,23 @@ actionResult model::normalModeAction(action a) {
         mode = modeWizardConfirmation;
       }
       return {};
+    case ActionWizardInfo:
+      if (!g.Wizard) return failed(actionError());
+      openWizardMenu();
+      return {};
     case ActionWizardDescend:
       return wizardDescend();
     case ActionEscape:
       cancelExamination();
+      return {};
+    case ActionSettings:
+      openSettings();
+      return {};
+    case ActionMenu:
+      openMenu();
+      return {};
+    case ActionKeyBindings:
+      openKeyBindings();
       return {};
     case ActionToggleDarkLOS:
       GameConfig().DarkLOS = !GameConfig().DarkLOS;
@@ -424,6 +447,9 @@ actionResult model::normalModeAction(action a) {
       updateStatusInfo();
       return res;
     }
+    case ActionInfo:
+      wizardInfo();
+      return {};
     case ActionWizardToggleMode:
       g.WizardMode = static_cast<wizardMode>((g.WizardMode + 1) % WizardModeCount);
       mode = modeNormal;
@@ -475,12 +501,20 @@ actionResult model::interactAction() {
       }
       return failed(Error("You cannot interact with anything here."));
     }
-    // Stones, magaras, messages and items answer once their rules and menus exist.
-    case StoneCell:
+    case StoneCell: {
+      Error err = ActivateStone(g);
+      return {static_cast<bool>(err), nullptr, std::move(err)};
+    }
     case MagaraCell:
+      equipMagaraMenu();
+      return {};
     case ScrollCell:
-    case ItemCell:
-      return failed(actionError());
+      readScroll();
+      return {};
+    case ItemCell: {
+      Error err = EquipItem(g);
+      return {static_cast<bool>(err), nullptr, std::move(err)};
+    }
     default:
       return failed(Error("You cannot interact with anything here."));
   }

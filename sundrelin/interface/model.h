@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "sundrelin/interface/actions.h"
@@ -39,6 +40,18 @@ enum mode : int32_t {
   modeHPCritical = 10,
   modeWelcome = 11,
   modeStory = 12,
+};
+
+// What the menu mode shows.
+enum menuModes : int32_t {
+  menuInventory = 0,
+  menuSettings = 1,
+  menuKeyBindings = 2,
+  menuNewKey = 3,  // waiting for the key to bind to the chosen action
+  menuActions = 4,
+  menuEvoke = 5,
+  menuEquip = 6,
+  menuWizard = 7,
 };
 
 // What the examination of a map position shows and where it stands.
@@ -108,6 +121,17 @@ class model final : public tessera::Model, public gameUI {
   // Refuses ordinary stairs while Rudurad is still imprisoned on the level.
   tessera::Error checkRudurad(stair s) const;
 
+  // The menus and the small pages.
+  void openIventory();
+  void evokeMagaraMenu();
+  void equipMagaraMenu();
+  void openMenu();
+  void openSettings();
+  void openKeyBindings();
+  void openWizardMenu();
+  void readScroll();
+  void wizardInfo();
+
   // gameUI
   void JumpConfirmation() override;
   void PushAnimation(std::span<const tessera::Point> points) override;
@@ -157,6 +181,19 @@ class model final : public tessera::Model, public gameUI {
   tessera::Effect updatePager(tessera::ui::Pager& p, const tessera::Msg& msg, tessera::Point at);
   tessera::Effect updateConfirmation(const tessera::Msg& msg);
   tessera::Effect updateAnimation(const msgAnim& msg);
+  tessera::Effect updateMenu(const tessera::Msg& msg);
+  tessera::Effect updateKeysMenu(const tessera::Msg& msg);
+  tessera::Effect updateKeysChange(const tessera::Msg& msg);
+  // The general menu, new and titled, with its first entry active.
+  void showMenu(std::string_view title, const std::vector<std::string>& texts, int32_t which);
+  // The description of the active inventory slot or magara.
+  void describeActive();
+  // An entry of the settings, action or wizard menu was chosen.
+  tessera::Effect runMenuAction(action a);
+  // The key-bindings list again, with the current keys and the same entry active.
+  void refreshKeyBindings();
+  void resetKeyBindings();
+  void bindKey(const tessera::Key& key);
   tessera::Effect afterAction(const actionResult& res);
   actionResult interactAction();
   actionResult descend();
@@ -179,6 +216,7 @@ class model final : public tessera::Model, public gameUI {
   tessera::Effect quit();
   // Draw's parts.
   void drawAnimationFrame();
+  void drawMenu();
 
   int32_t logsFirst = 0;  // the log index of the entry that logs[0] shows
 };

@@ -16,6 +16,7 @@
 #include "sundrelin/rules/events.h"
 #include "sundrelin/testing/testhome.h"
 #include "sundrelin/testing/testlevel.h"
+#include "sundrelin/testing/testmodel.h"
 #include "tessera/rl/events.h"
 #include "tessera/utf8.h"
 
@@ -54,17 +55,7 @@ class ModelTest : public testing::Test {
   }
 
   // A game on the picture, in normal mode, as if it had just begun.
-  void start(std::string_view picture) {
-    tessera::Rand rd(1);
-    md.g = game{};
-    md.g.md = &md;
-    InitFirstLevel(md.g, rd);
-    ASSERT_FALSE(BuildTestLevel(md.g, picture));
-    md.g.Events = tessera::rl::NewEventQueue<event>();
-    md.g.Depth = 1;
-    ComputeLOS(md.g);
-    md.mode = modeNormal;
-  }
+  void start(std::string_view picture) { StartOnTestLevel(md, picture); }
 
   // A guard beside the player, hunting it and due to act in the coming turn.
   void huntingGuardBeside() {

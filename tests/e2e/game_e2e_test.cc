@@ -22,6 +22,7 @@
 #include "tessera/recording.h"
 #include "tessera/stream.h"
 #include "tessera/utf8.h"
+#include "tests/e2e/game_start.h"
 #include "tests/e2e/tmux.h"
 
 namespace e2e {
@@ -230,12 +231,7 @@ class GameE2ETest : public testing::Test {
   fs::path dataDir() const { return root / ".local/share/sundrelin"; }
 
   SessionOptions options(std::vector<std::string> args = {}, std::string home = "") const {
-    SessionOptions o;
-    o.Command = {SUNDRELIN_BINARY};
-    o.Command.insert(o.Command.end(), args.begin(), args.end());
-    o.Env.push_back("HOME=" + (home.empty() ? root.string() : home));
-    o.Env.push_back("LOCALAPPDATA=");
-    return o;
+    return GameOptions(home.empty() ? root.string() : home, std::move(args));
   }
 
   // Waits for the welcome screen, then leaves it for the map.
