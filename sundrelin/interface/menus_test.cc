@@ -239,14 +239,16 @@ TEST_F(MenusTest, EvocationMenuLettersAndShadesTheMagaras) {
 
   key("ArrowDown");
   EXPECT_NE(row(0, 40).find("magara of fog"), std::string::npos) << row(0, 40);
+  // The evocation ends the turn and spends the charge.
   key("b");
-  EXPECT_EQ(md.g.Turn, turn);
+  EXPECT_EQ(md.g.Turn, turn + 1);
+  EXPECT_EQ(md.g.Player.Magaras[1].Charges, 0);
   EXPECT_EQ(md.mode, modeNormal);
   // An empty slot cannot be evoked: the refusal is logged and costs nothing.
   key("v");
   key("c");
   EXPECT_EQ(md.mode, modeNormal);
-  EXPECT_EQ(md.g.Turn, turn);
+  EXPECT_EQ(md.g.Turn, turn + 1);
   EXPECT_EQ(lastLog(), UseMagara(md.g, 2).Text());
 }
 
