@@ -11,6 +11,7 @@
 #include "sundrelin/persist/io.h"
 #include "sundrelin/testing/testhome.h"
 #include "sundrelin/testing/testlevel.h"
+#include "sundrelin/testing/testmodel.h"
 #include "tessera/rl/events.h"
 
 namespace sundrelin {
@@ -57,13 +58,7 @@ class StoryTest : public testing::Test {
   // builder leaves them.
   void startStory(std::string_view picture, int32_t depth, Point storyAt, sundrelin::story kind,
                   Point zurezod, Point monolith) {
-    tessera::Rand rd(1);
-    md.g = game{};
-    md.g.md = &md;
-    InitFirstLevel(md.g, rd);
-    ASSERT_FALSE(BuildTestLevel(md.g, picture));
-    md.g.Events = tessera::rl::NewEventQueue<event>();
-    md.g.Depth = depth;
+    StartOnTestLevel(md, picture, depth);
     md.g.Objects.Story.clear();
     for (Point p : {storyAt, zurezod, monolith}) md.g.Dungeon.SetCell(p, StoryCell);
     md.g.Objects.Story[storyAt] = kind;
@@ -72,7 +67,6 @@ class StoryTest : public testing::Test {
     (depth == WinDepth ? md.g.Places.Rudurad : md.g.Places.Artifact) = storyAt;
     md.g.Places.Zurezod = zurezod;
     md.g.Places.Monolith = monolith;
-    md.mode = modeNormal;
     md.story = 0;
   }
   void startPrison() {

@@ -12,16 +12,16 @@
 
 namespace sundrelin {
 
-// A new game of md on the picture at depth 1, with an empty event queue and the player's sight
+// A new game of md on the picture at the depth, with an empty event queue and the player's sight
 // computed, in normal mode.
-inline void StartOnTestLevel(model& md, std::string_view picture) {
+inline void StartOnTestLevel(model& md, std::string_view picture, int32_t depth = 1) {
   tessera::Rand rd(1);
   md.g = game{};
   md.g.md = &md;
   InitFirstLevel(md.g, rd);
   ASSERT_FALSE(BuildTestLevel(md.g, picture));
   md.g.Events = tessera::rl::NewEventQueue<event>();
-  md.g.Depth = 1;
+  md.g.Depth = depth;
   ComputeLOS(md.g);
   md.mode = modeNormal;
 }

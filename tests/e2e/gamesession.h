@@ -12,6 +12,7 @@
 #include "gtest/gtest.h"
 #include "sundrelin/persist/io.h"
 #include "sundrelin/rules/game.h"
+#include "tests/e2e/game_start.h"
 #include "tests/e2e/tmux.h"
 
 namespace e2e {
@@ -29,25 +30,12 @@ inline testing::AssertionResult WriteSavedGame(const sundrelin::game& g,
   return testing::AssertionSuccess();
 }
 
-// Runs command (the program and its arguments) with home as its home, and leaves the welcome
-// screen. The welcome picture has monsters of its own: the map is looked at only once it is gone.
+// Runs the game with args and home as its home, and leaves the welcome screen.
 inline testing::AssertionResult StartPastWelcome(std::unique_ptr<TmuxSession>& s,
-                                                 std::vector<std::string> command,
-                                                 const std::filesystem::path& home) {
-  SessionOptions o;
-  o.Command = std::move(command);
-  o.Env.push_back("HOME=" + home.string());
-  o.Env.push_back("LOCALAPPDATA=");
-  s = std::make_unique<TmuxSession>(o);
-  if (!s->Error().empty()) return testing::AssertionFailure() << s->Error();
-  if (!s->WaitForText("SUNDRELIN")) return testing::AssertionFailure() << s->Capture();
-  s->SendKeys({"Space"});
-  if (!s->WaitUntil([](const std::string& screen) {
-        return screen.find("SUNDRELIN") == std::string::npos;
-      })) {
-    return testing::AssertionFailure() << s->Capture();
-  }
-  return testing::AssertionSuccess();
+                                                 const std::filesystem::path& home,
+                                                 std::vector<std::string> args = {}) {
+  s = std::make_unique<TmuxSession>(GameOptions(home.string(), std::move(args)));
+  return LeaveWelcome(*s);
 }
 
 }  // namespace e2e

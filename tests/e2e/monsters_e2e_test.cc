@@ -89,7 +89,7 @@ class MonstersE2ETest : public testing::Test {
   void resume(const sundrelin::game& g, std::unique_ptr<TmuxSession>& s) {
     ASSERT_TRUE(WriteSavedGame(g, dataDir()));
     tessera::LogToStderr();
-    ASSERT_TRUE(StartPastWelcome(s, {SUNDRELIN_BINARY}, root));
+    ASSERT_TRUE(StartPastWelcome(s, root));
   }
 
   fs::path root;

@@ -130,7 +130,7 @@ class StoryE2ETest : public testing::Test {
     if (g != nullptr) {
       ASSERT_TRUE(WriteSavedGame(*g, dataDir()));
     }
-    ASSERT_TRUE(StartPastWelcome(s, {SUNDRELIN_BINARY, "-s", std::to_string(storySeed)}, root));
+    ASSERT_TRUE(StartPastWelcome(s, root, {"-s", std::to_string(storySeed)}));
   }
 
   static void enterWizardMode(TmuxSession& s) {
