@@ -2,6 +2,7 @@
 // SUNDRELIN_LONG_LEVELGEN=n builds n levels per depth and layout instead of 200.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <deque>
 #include <map>
@@ -117,6 +118,15 @@ std::string checkStairsAndStory(const game& g) {
     if (!walkable(g)[static_cast<size_t>(idx(p))]) return "stairs unreachable at " + p.String();
   } else if (!o.Stairs.empty()) {
     return "stairs at the bottom";
+  }
+  // Sealed stairs and the sealed artifact open only by a seal stone the player can walk to.
+  const auto blocked = g.Params.Blocked.find(g.Depth);
+  if ((blocked != g.Params.Blocked.end() && blocked->second) || g.Depth == MaxDepth) {
+    const std::vector<bool> walked = walkable(g);
+    const bool reachable = std::ranges::any_of(o.Stones, [&](const auto& entry) {
+      return entry.second == SealStone && walked[static_cast<size_t>(idx(entry.first))];
+    });
+    if (!reachable) return "no seal stone within reach";
   }
   if (g.Depth != WinDepth && g.Depth != ArtifactDepth) return "";
   const places& pl = g.Places;
