@@ -281,8 +281,9 @@ void model::drawPosInfo() {
   const posInfo& info = targ.ex.info;
   if (!valid(info.P)) return;
   std::vector<infoBlock> blocks;
-  const bool monsterThere =
-      info.Monster >= 0 && info.Monster < static_cast<int32_t>(g.Monsters.size());
+  const bool monsterThere = info.Monster >= 0 &&
+                            info.Monster < static_cast<int32_t>(g.Monsters.size()) &&
+                            !g.Monsters[static_cast<size_t>(info.Monster)].Dead;
   const bool second = info.Player || monsterThere;
   if (!second || !targ.ex.scroll) blocks.push_back(terrainBlock(g, info));
   if (info.Player) {
@@ -292,16 +293,18 @@ void model::drawPosInfo() {
   }
   const int32_t left = info.P.X < 40 ? 41 : 0;
   int32_t row = boxTop;
+  // A copy of the description label: the menus keep their own text in it.
+  tessera::ui::Label label = description;
   for (const infoBlock& b : blocks) {
     if (row >= boxBottom) break;
-    description.Content = tessera::ui::Text(b.text).WithMarkups(infoMarkups()).Format(boxTextWidth);
+    label.Content = tessera::ui::Text(b.text).WithMarkups(infoMarkups()).Format(boxTextWidth);
     tessera::ui::Box box;
     box.Title = tessera::ui::NewStyledText(b.heading, {.Fg = b.color});
-    if (description.Content.Size().Y + 2 > boxBottom) {
+    if (label.Content.Size().Y + 2 > boxBottom) {
       box.Footer = tessera::ui::Text("scroll/page down for more...");
     }
-    description.Box = box;
-    row += description.Draw(gd.Slice({{left, row}, {left + boxWidth, boxBottom}})).Size().Y;
+    label.Box = box;
+    row += label.Draw(gd.Slice({{left, row}, {left + boxWidth, boxBottom}})).Size().Y;
   }
 }
 
