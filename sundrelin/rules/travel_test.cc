@@ -86,6 +86,19 @@ TEST(TravelTest, ExplorationVisitsEveryRoomAndSaysItHasFinished) {
   EXPECT_TRUE(again.again);
 }
 
+TEST(TravelTest, KnownBananasAreSourcesUntilThePlayerCarriesFour) {
+  game g = travelLevel({
+      "#######",
+      "#@..).#",
+      "#######",
+  });
+  ASSERT_TRUE(explored(g.Dungeon.Cell({4, 1})));
+  ASSERT_TRUE(AllExplored(g));
+  EXPECT_EQ(AutoexploreSources(g), (std::vector<Point>{{4, 1}}));
+  g.Player.Bananas = MaxBananas;
+  EXPECT_TRUE(AutoexploreSources(g).empty());
+}
+
 TEST(TravelTest, ExplorationStopsWhenAMonsterComesIntoView) {
   std::vector<std::string_view> rows = threeRooms;
   rows[2] = "#.@....+..........+......g..##";
