@@ -4,6 +4,7 @@
 
 #include "gtest/gtest.h"
 #include "sundrelin/interface/colors.h"
+#include "sundrelin/interface/draw.h"
 #include "sundrelin/interface/model.h"
 #include "sundrelin/monsters/monster.h"
 #include "sundrelin/perception/los.h"
@@ -275,6 +276,11 @@ TEST_F(ExamineTest, TheMouseExaminesAndAFarClickTravels) {
   EXPECT_FALSE(md.targ.kbTargeting);
   ASSERT_TRUE(md.g.Highlight);
   EXPECT_EQ(md.g.Highlight->size(), 9u);  // a shortest path of 8 steps
+  // The path is drawn in reverse video, the rest of the map is not.
+  const tessera::Grid gd = md.Draw();
+  EXPECT_EQ(gd.At({6, 6}).Style.Attrs, AttrHighlighted);
+  EXPECT_EQ(gd.At({1, 3}).Style.Attrs, AttrHighlighted);
+  EXPECT_EQ(gd.At({9, 3}).Style.Attrs, AttrMap);
   EXPECT_NE(box(41).find("paved ground"), std::string::npos);
   mouse(tessera::MouseMove, {6, 1});
   EXPECT_FALSE(valid(md.targ.ex.p));
