@@ -3,7 +3,6 @@
 // actions of travel and exploration that go with them.
 #include <algorithm>
 #include <array>
-#include <cstdlib>
 #include <string>
 #include <utility>
 
@@ -17,6 +16,7 @@
 #include "sundrelin/perception/path.h"
 #include "sundrelin/rules/travel.h"
 #include "sundrelin/rules/utils.h"
+#include "tessera/paths/distance.h"
 #include "tessera/ui/box.h"
 
 namespace sundrelin {
@@ -38,8 +38,6 @@ constexpr int32_t boxTop = 2;
 constexpr int32_t boxBottom = 23;
 constexpr int32_t boxTextWidth = boxWidth - 2;
 constexpr Color zudColor = 5;
-
-int32_t distance(Point a, Point b) { return std::abs(a.X - b.X) + std::abs(a.Y - b.Y); }
 
 template <class Map>
 bool markedAt(const Map& m, Point p) {
@@ -195,7 +193,8 @@ std::vector<monsterTarget> model::targetMonsters() const {
   const Point from = g.Player.P;
   std::stable_sort(ts.begin(), ts.end(), [from](const monsterTarget& a, const monsterTarget& b) {
     if (a.InSight != b.InSight) return a.InSight;
-    return distance(a.P, from) < distance(b.P, from);
+    return tessera::paths::DistanceManhattan(a.P, from) <
+           tessera::paths::DistanceManhattan(b.P, from);
   });
   return ts;
 }
@@ -249,7 +248,8 @@ void model::KeyboardExamine() {
   }
   Point start = g.Player.P;
   const Point object = findNextObject();
-  if (valid(object) && distance(object, g.Player.P) <= nearObject) start = object;
+  if (valid(object) && tessera::paths::DistanceManhattan(object, g.Player.P) <= nearObject)
+    start = object;
   examine(start);
 }
 

@@ -47,7 +47,7 @@ bool travelLogged(const game& g, std::string_view text) {
 }
 
 // Three rooms behind closed doors: nothing beyond a door is seen before the player stands in it.
-const std::vector<std::string_view> threeRooms = {
+const std::vector<std::string_view> travelThreeRooms = {
     "##############################",
     "#......#..........#.........##",
     "#.@....+..........+.........##",
@@ -61,7 +61,7 @@ const std::vector<std::string_view> threeRooms = {
 };
 
 TEST(TravelTest, ExplorationVisitsEveryRoomAndSaysItHasFinished) {
-  game g = travelLevel(threeRooms);
+  game g = travelLevel(travelThreeRooms);
   ASSERT_FALSE(AllExplored(g));
   const Point start = g.Player.P;
   const bumpResult first = Autoexplore(g);
@@ -100,7 +100,7 @@ TEST(TravelTest, KnownBananasAreSourcesUntilThePlayerCarriesFour) {
 }
 
 TEST(TravelTest, ExplorationStopsWhenAMonsterComesIntoView) {
-  std::vector<std::string_view> rows = threeRooms;
+  std::vector<std::string_view> rows = travelThreeRooms;
   rows[2] = "#.@....+..........+......g..##";
   game g = travelLevel(rows);
   ASSERT_FALSE(Autoexplore(g).err);
@@ -121,7 +121,7 @@ TEST(TravelTest, ExplorationStopsWhenAMonsterComesIntoView) {
 }
 
 TEST(TravelTest, ExplorationKeepsOutOfExcludedPlaces) {
-  game g = travelLevel(threeRooms);
+  game g = travelLevel(travelThreeRooms);
   // The room on the right, its door and its walls.
   for (int32_t y = 0; y <= 5; ++y) {
     for (int32_t x = 18; x <= 29; ++x) g.ExclusionsMap[{x, y}] = true;
@@ -141,7 +141,7 @@ TEST(TravelTest, ExplorationKeepsOutOfExcludedPlaces) {
 }
 
 TEST(TravelTest, ExclusionCoversWhatIsSeenFromItsCentreAndClearsAsASquare) {
-  game g = travelLevel(threeRooms);
+  game g = travelLevel(travelThreeRooms);
   ComputeExclusion(g, {3, 2});
   EXPECT_TRUE(excluded(g, {3, 2}));
   EXPECT_TRUE(excluded(g, {6, 4}));
