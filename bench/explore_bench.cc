@@ -47,6 +47,7 @@ void BM_AutoexploreFirstLevel(benchmark::State& state) {
   uint64_t seed = 1;
   newLevel(md, seed);
   std::vector<double> stepMicros;
+  std::vector<double> drawMicros;
   long steps = 0;
   long levels = 0;
   long levelSteps = 0;
@@ -57,8 +58,11 @@ void BM_AutoexploreFirstLevel(benchmark::State& state) {
     } else {
       md.Update(tessera::MsgKeyDown{"o", {}, {}});
     }
+    const clock::time_point drawn = clock::now();
     benchmark::DoNotOptimize(md.Draw());
-    stepMicros.push_back(std::chrono::duration<double, std::micro>(clock::now() - start).count());
+    const clock::time_point end = clock::now();
+    stepMicros.push_back(std::chrono::duration<double, std::micro>(end - start).count());
+    drawMicros.push_back(std::chrono::duration<double, std::micro>(end - drawn).count());
     ++levelSteps;
     // A level that exploration cannot finish still ends: nothing on it takes this many steps.
     if (!md.automatic && (explorationOver(md.g) || levelSteps > 20000)) {
@@ -70,11 +74,11 @@ void BM_AutoexploreFirstLevel(benchmark::State& state) {
       state.ResumeTiming();
     }
   }
-  std::nth_element(stepMicros.begin(), stepMicros.begin() + stepMicros.size() / 2,
-                   stepMicros.end());
-  state.counters["median_step_us"] = stepMicros[stepMicros.size() / 2];
   std::sort(stepMicros.begin(), stepMicros.end());
+  std::sort(drawMicros.begin(), drawMicros.end());
+  state.counters["median_step_us"] = stepMicros[stepMicros.size() / 2];
   state.counters["p99_step_us"] = stepMicros[stepMicros.size() * 99 / 100];
+  state.counters["median_draw_us"] = drawMicros[drawMicros.size() / 2];
   state.counters["levels"] = static_cast<double>(levels);
   state.counters["steps_per_level"] =
       levels > 0 ? static_cast<double>(steps) / static_cast<double>(levels) : 0.0;
