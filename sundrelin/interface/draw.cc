@@ -128,13 +128,7 @@ const monster* rememberedMonster(const game& g, Point p) {
 
 void showRemembered(const monster& m, posLook& look) {
   look.Rune = m.Seen ? Letter(m.Kind) : U'\u263b';
-  if (m.LastKnownState == Resting) {
-    look.Fg = ColorFgSleepingMonster;
-  } else if (m.Seen && Peaceful(m.Kind)) {
-    look.Fg = ColorFgPlayer;
-  } else {
-    look.Fg = ColorFgWanderingMonster;
-  }
+  look.Fg = RememberedMonsterColor(m);
 }
 
 // Heard noise, then a harmonic illusion of noise; false when p is silent.
@@ -291,6 +285,14 @@ tessera::Color MonsterColor(const game& g, const monster& m) {
   return ColorFgWanderingMonster;
 }
 
+Color RememberedMonsterColor(const monster& m) {
+  if (m.LastKnownState == Resting) return ColorFgSleepingMonster;
+  if (m.Seen && Peaceful(m.Kind)) return ColorFgPlayer;
+  return ColorFgWanderingMonster;
+}
+
+bool LightShows(cell c) { return !staysUnlit(terrain(c)); }
+
 posLook positionDrawing(const game& g, Point p) {
   const cell v = g.Dungeon.Cell(p);
   const bool wizardView = g.Wizard && g.WizardMode != WizardNormal;
@@ -426,6 +428,7 @@ tessera::Grid model::Draw() {
   drawMap(g, targ.ex.p, gd.Slice({{0, 2}, {w, h - 1}}));
   log.Content = DrawLog(g);
   log.Draw(gd.Slice({{0, 0}, {w, 2}}));
+  if (valid(targ.ex.p)) drawPosInfo();
   switch (mode) {
     case modePager:
       gd.Copy(pager.Draw());

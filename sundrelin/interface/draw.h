@@ -34,6 +34,12 @@ posLook positionDrawing(const game& g, tessera::Point p);
 // The colour of a live monster by its statuses, its state and whether it leaves the player alone.
 tessera::Color MonsterColor(const game& g, const monster& m);
 
+// The colour of a monster that the player remembers where it was last seen.
+tessera::Color RememberedMonsterColor(const monster& m);
+
+// Whether light brightens terrain c.
+bool LightShows(cell c);
+
 // Draws the whole level into map (the 80×21 map area); the examined position and the game's
 // highlighted positions are drawn highlighted.
 void drawMap(const game& g, tessera::Point examined, tessera::Grid map);

@@ -347,10 +347,9 @@ Effect model::updateMouse(const MsgMouse& mouse) {
         bumpResult bump = PlayerBump(g, p);
         return afterAction({bump.again, nullptr, std::move(bump.err)});
       }
-      const actionResult res = normalModeAction(ActionTarget);
-      // Travel answers clicks once it exists; until then a click farther away does nothing.
-      if (res.err == actionError()) return nullptr;
-      return afterAction(res);
+      // Terminals that report no pointer motion leave the clicked cell unexamined.
+      if (p != targ.ex.p) examine(p);
+      return afterAction(normalModeAction(ActionTarget));
     }
     case tessera::MouseWheelUp:
       if (valid(targ.ex.p)) targ.ex.scroll = true;
@@ -360,6 +359,7 @@ Effect model::updateMouse(const MsgMouse& mouse) {
       return nullptr;
     case tessera::MouseMove:
       if (!valid(p) && !targ.kbTargeting && valid(targ.ex.p)) cancelExamination();
+      if (valid(p) && p != targ.ex.p) examine(p);
       return nullptr;
     default:
       return nullptr;
@@ -377,6 +377,7 @@ Effect model::afterAction(const actionResult& res) {
 }
 
 actionResult model::normalModeAction(action a) {
+  if (std::optional<actionResult> res = travelAction(a)) return std::move(*res);
   switch (a) {
     case ActionW:
     case ActionS:
@@ -584,7 +585,7 @@ actionResult model::saveAndQuit() {
 void model::cancelExamination() {
   g.Highlight.reset();
   g.MonsterTargLOS.reset();
-  targ.ex.p = {-1, -1};
+  HideCursor();
   targ.ex.scroll = false;
   targ.kbTargeting = false;
 }
@@ -596,6 +597,7 @@ Effect model::EndTurn() {
   automatic = AutoPlayer(g);
   if (automatic) next = postAfter(autoStepDelay, msgAutoStep{g.Turn});
   updateMapInfo();
+  if (g.Highlight || g.MonsterTargLOS) examine(targ.ex.p);
   if (g.Player.HP < 1) {
     death();
     return nullptr;

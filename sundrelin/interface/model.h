@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -54,10 +55,37 @@ enum menuModes : int32_t {
   menuWizard = 7,
 };
 
+// What the player knows of an examined position.
+struct posInfo {
+  tessera::Point P{-1, -1};
+  bool Unknown = false;  // not explored
+  bool Noise = false;    // a noise, or a harmonic illusion of one, is heard there
+  bool Unreachable = false;
+  bool Sees = false;  // in the player's sight
+  bool Player = false;
+  int32_t Monster = -1;  // the index of the live monster seen or remembered there; -1 for none
+  cell Cell = WallCell;  // the terrain as the player remembers it
+  std::string Cloud;     // the name of a cloud seen there
+  bool Lighted = false;
+};
+
+// A monster that examination can cycle to, where it is or where the player last saw it.
+struct monsterTarget {
+  int32_t Index = 0;
+  tessera::Point P;
+  bool InSight = false;
+};
+
 // What the examination of a map position shows and where it stands.
 struct examination {
   tessera::Point p{-1, -1};  // (-1, -1): nothing examined
-  bool scroll = false;       // the information box shows its second page
+  int32_t nmonster = 0;
+  std::optional<std::vector<tessera::Point>> objects;  // built on first use, nearest first
+  int32_t nobject = 0;
+  std::optional<std::vector<tessera::Point>> sortedStairs;  // built on first use, nearest first
+  int32_t stairIndex = 0;
+  posInfo info;
+  bool scroll = false;  // the information box shows its second page
 };
 
 struct targeting {
@@ -131,6 +159,21 @@ class model final : public tessera::Model, public gameUI {
   void openWizardMenu();
   void readScroll();
   void wizardInfo();
+
+  // Examination and targeting.
+  void examine(tessera::Point p);
+  void KeyboardExamine();
+  std::vector<monsterTarget> targetMonsters() const;
+  // direction is "+" or "-".
+  void nextMonster(std::string_view direction);
+  void nextStair();
+  void nextObject();
+  tessera::Error target();
+  void excludeZone(tessera::Point p);
+  void clearExcludeZone(tessera::Point p);
+  void HideCursor();
+  void updatePosInfo();
+  void drawPosInfo();
 
   // gameUI
   void JumpConfirmation() override;
@@ -208,6 +251,13 @@ class model final : public tessera::Model, public gameUI {
   // Saves the changed configuration; a full redraw shows a new colour variant.
   actionResult saveConfigChange(bool redrawAll);
   void cancelExamination();
+  // The actions of travel, exploration and examination; none for the other actions.
+  std::optional<actionResult> travelAction(action a);
+  actionResult goToStairs();
+  actionResult goToTarget();
+  void moveCursor(tessera::Point d, int32_t cells);
+  // The next explored object of the examination's cycle; (-1, -1) when none.
+  tessera::Point findNextObject();
   // Noise, sight, the monsters' sight and the status line, after the player acted.
   void updateMapInfo();
   void death();

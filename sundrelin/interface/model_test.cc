@@ -126,10 +126,8 @@ TEST_F(ModelTest, UnboundKeyIsReportedWithoutTakingATurn) {
   key("Z");
   EXPECT_EQ(lastLog(), "Key 'Z' does nothing. Type ? for help.");
   EXPECT_EQ(md.g.Turn, turn);
-  key("H");
-  EXPECT_EQ(lastLog(), "Key 'H' does nothing. Type ? for help.");
-  key("ArrowLeft", tessera::ModShift);
-  EXPECT_EQ(lastLog(), "Key 'Shift+ArrowLeft' does nothing. Type ? for help.");
+  key("F5", tessera::ModShift);
+  EXPECT_EQ(lastLog(), "Key 'Shift+F5' does nothing. Type ? for help.");
   key("Z", tessera::ModShift);
   EXPECT_EQ(lastLog(), "Key 'Z' does nothing. Type ? for help.");
   key("@");
@@ -216,7 +214,6 @@ TEST_F(ModelTest, MouseClickNextToThePlayerMovesAndOnThePlayerWaits) {
   click(tessera::MouseMain, {1, 1 + 2 + 1});
   EXPECT_EQ(md.g.Player.P, (Point{1, 2}));
   EXPECT_EQ(md.g.Turn, turn + 2);
-  click(tessera::MouseMain, {7, 5});   // farther away: travel, which does not exist yet
   click(tessera::MouseMain, {1, 23});  // the status line
   EXPECT_EQ(md.g.Player.P, (Point{1, 2}));
 }

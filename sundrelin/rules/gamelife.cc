@@ -11,6 +11,7 @@
 #include "sundrelin/persist/settings.h"
 #include "sundrelin/rules/events.h"
 #include "sundrelin/rules/game.h"
+#include "sundrelin/rules/travel.h"
 
 namespace sundrelin {
 
@@ -174,7 +175,7 @@ void ApplyRest(game& g) {
 }
 
 bool AutoPlayer(game& g) {
-  if (!g.Resting) return false;
+  if (!g.Resting) return AutoTravel(g);
   if (g.RestingTurns < restEnd) {
     ++g.RestingTurns;
     return true;

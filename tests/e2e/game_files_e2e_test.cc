@@ -129,9 +129,8 @@ TEST_F(GameFilesE2ETest, KeysAreNamedAsTyped) {
   ASSERT_TRUE(enter(s));
   s.SendText("@");
   EXPECT_TRUE(waitForMessage(s, "Key '@' does nothing. Type ? for help.")) << s.Capture();
-  s.SendKeys({"S-Left"});
-  EXPECT_TRUE(waitForMessage(s, "Key 'Shift+ArrowLeft' does nothing. Type ? for help."))
-      << s.Capture();
+  s.SendKeys({"S-Home"});
+  EXPECT_TRUE(waitForMessage(s, "Key 'Shift+Home' does nothing. Type ? for help.")) << s.Capture();
 }
 
 TEST_F(GameFilesE2ETest, AClickOnThePlayerWaitsATurn) {

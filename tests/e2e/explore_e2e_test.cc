@@ -1,0 +1,166 @@
+// Automatic play and examination in a real terminal: a saved first level is resumed; "o"
+// explores it until exploration stops with its message, and "x" with the cursor keys shows the
+// information box, which Escape takes away.
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "gtest/gtest.h"
+#include "sundrelin/monsters/monster.h"
+#include "sundrelin/persist/io.h"
+#include "sundrelin/persist/settings.h"
+#include "sundrelin/rules/game.h"
+#include "tessera/log.h"
+#include "tests/e2e/tmux.h"
+
+namespace e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> screenLines(const std::string& screen) {
+  std::vector<std::string> out;
+  std::istringstream in(screen);
+  for (std::string l; std::getline(in, l);) out.push_back(l);
+  out.resize(24);
+  return out;
+}
+
+// Where '@' stands on the map rows, as (column in bytes, row); (-1, -1) when it is not shown.
+std::pair<size_t, int> playerOnScreen(const std::string& screen) {
+  const std::vector<std::string> ls = screenLines(screen);
+  for (int y = 2; y < 23; ++y) {
+    if (const size_t x = ls[static_cast<size_t>(y)].find('@'); x != std::string::npos) {
+      return {x, y};
+    }
+  }
+  return {std::string::npos, -1};
+}
+
+std::string logRows(const std::string& screen) {
+  const std::vector<std::string> ls = screenLines(screen);
+  return ls[0] + " " + ls[1];
+}
+
+bool logHasOneOf(const std::string& screen, const std::vector<std::string_view>& texts) {
+  const std::string log = logRows(screen);
+  for (const std::string_view text : texts) {
+    if (log.find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+// What ends exploration for a while: a halt, or its end.
+const std::vector<std::string_view> stopTexts = {"You stop exploring.", "You finished exploring.",
+                                                 "You could not safely reach some places."};
+// What leaves nothing more to explore now.
+const std::vector<std::string_view> doneTexts = {
+    "You finished exploring.",
+    "You could not safely reach some places.",
+    "You cannot auto-explore while there are monsters in view.",
+    "Nothing left to explore.",
+    "You cannot reach safely some places.",
+    "Some excluded places remain unexplored."};
+
+// Whether a box corner stands in a screen row of the map area.
+bool boxShown(const std::string& screen) {
+  const std::vector<std::string> ls = screenLines(screen);
+  return ls[2].find("┌") != std::string::npos;
+}
+
+class ExploreE2ETest : public testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/explore-e2e-XXXXXX";
+    ASSERT_TRUE(::mkdtemp(tmpl));
+    root = tmpl;
+    tessera::LogDiscard();
+    sundrelin::ProcessRand().Seed(2026);
+    sundrelin::InitLevel(g, 2026);
+  }
+  void TearDown() override { fs::remove_all(root); }
+
+  fs::path dataDir() const { return root / ".local/share/sundrelin"; }
+
+  // Saves g where the game looks for it and starts the game past its welcome screen.
+  void resume() {
+    const sundrelin::EncodedBytes save = sundrelin::GameSave(g);
+    ASSERT_FALSE(save.Err);
+    fs::create_directories(dataDir());
+    std::ofstream(dataDir() / "save", std::ios::binary)
+        .write(reinterpret_cast<const char*>(save.Bytes.data()),
+               static_cast<std::streamsize>(save.Bytes.size()));
+    SessionOptions o;
+    o.Command = {SUNDRELIN_BINARY};
+    o.Env.push_back("HOME=" + root.string());
+    o.Env.push_back("LOCALAPPDATA=");
+    session = std::make_unique<TmuxSession>(o);
+    ASSERT_EQ(session->Error(), "");
+    ASSERT_TRUE(session->WaitForText("SUNDRELIN")) << session->Capture();
+    session->SendKeys({"Space"});
+    ASSERT_TRUE(session->WaitUntil([](const std::string& screen) {
+      return screen.find("SUNDRELIN") == std::string::npos && playerOnScreen(screen).second >= 0;
+    })) << session->Capture();
+  }
+
+  fs::path root;
+  sundrelin::game g;
+  std::unique_ptr<TmuxSession> session;
+};
+
+TEST_F(ExploreE2ETest, ExplorationRunsUntilItStopsWithAMessage) {
+  ASSERT_EQ(sundrelin::MonsterInLOS(g), nullptr) << "a monster is in view at the start";
+  resume();
+  ASSERT_TRUE(session);
+  TmuxSession& s = *session;
+  const auto start = playerOnScreen(s.Capture());
+  s.SendKeys({"o"});
+  ASSERT_TRUE(s.WaitUntil([](const std::string& screen) { return logHasOneOf(screen, stopTexts); }))
+      << s.Capture();
+  EXPECT_NE(playerOnScreen(s.Capture()), start) << s.Capture();
+  // Each object seen on the way halts exploration; "o" goes on until nothing is left for it.
+  std::string screen = s.Capture();
+  for (int presses = 0; presses < 60 && !logHasOneOf(screen, doneTexts); ++presses) {
+    s.SendKeys({"o"});
+    s.WaitUntil([&screen](const std::string& now) { return now != screen; });
+    // The automatic steps come every 25 ms: the screen is settled once it stays the same.
+    for (std::string before; before != screen;) {
+      before = screen;
+      usleep(300000);
+      screen = s.Capture();
+    }
+  }
+  EXPECT_TRUE(logHasOneOf(screen, doneTexts)) << screen;
+  s.SendKeys({"Q"});
+  s.SendKeys({"y"});
+  EXPECT_EQ(s.WaitExit(), 0) << s.Capture();
+}
+
+TEST_F(ExploreE2ETest, ExaminationShowsTheInformationBoxUntilEscape) {
+  resume();
+  ASSERT_TRUE(session);
+  TmuxSession& s = *session;
+  s.SendKeys({"x"});
+  ASSERT_TRUE(s.WaitUntil(boxShown)) << s.Capture();
+  s.SendKeys({"Left", "Up"});
+  ASSERT_TRUE(s.WaitUntil([](const std::string& screen) {
+    return boxShown(screen) && (screen.find("paved ground") != std::string::npos ||
+                                screen.find("wall") != std::string::npos ||
+                                screen.find("unknown") != std::string::npos);
+  })) << s.Capture();
+  s.SendKeys({"Escape"});
+  EXPECT_TRUE(s.WaitUntil([](const std::string& screen) { return !boxShown(screen); }))
+      << s.Capture();
+  s.SendKeys({"Q"});
+  s.SendKeys({"y"});
+  EXPECT_EQ(s.WaitExit(), 0) << s.Capture();
+}
+
+}  // namespace
+}  // namespace e2e
