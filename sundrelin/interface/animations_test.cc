@@ -1,5 +1,9 @@
+#include <algorithm>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fmt/format.h"
@@ -9,12 +13,17 @@
 #include "sundrelin/interface/model.h"
 #include "sundrelin/monsters/monster.h"
 #include "sundrelin/perception/los.h"
+#include "sundrelin/persist/io.h"
 #include "sundrelin/persist/settings.h"
 #include "sundrelin/rules/events.h"
+#include "sundrelin/rungame.h"
 #include "sundrelin/testing/testhome.h"
 #include "sundrelin/testing/testlevel.h"
+#include "tessera/recording.h"
 #include "tessera/rl/events.h"
 #include "tessera/rl/grid.h"
+#include "tessera/stream.h"
+#include "tessera/testdriver.h"
 #include "tessera/utf8.h"
 
 namespace sundrelin {
@@ -72,7 +81,11 @@ Msg animMessageOf(const Effect& eff) {
 
 class AnimationsTest : public testing::Test {
  protected:
-  void SetUp() override { fresh(); }
+  // Other tests may leave the process-wide flag set.
+  void SetUp() override {
+    SetNoAnimations(false);
+    fresh();
+  }
   void TearDown() override { SetNoAnimations(false); }
 
   // The fixture's game, drawn on the screen, with no animation pending.
@@ -102,6 +115,18 @@ class AnimationsTest : public testing::Test {
   }
 
   std::vector<std::string> frames() const { return animFramesText(md.anims.frames); }
+  // The guard moved beside the player, hunting it and due to hit it in the coming turn.
+  void huntingGuardBesidePlayer() {
+    monster& guard = md.g.Monsters[0];
+    md.g.MonstersPosCache[static_cast<size_t>(idx(guard.P))] = 0;
+    guard.P = {3, 2};
+    md.g.MonstersPosCache[static_cast<size_t>(idx(guard.P))] = 1;
+    guard.State = Hunting;
+    guard.Target = animPlayer;
+    guard.Dir = {-1, 0};
+    PushEvent(md.g, monsterTurnEvent{0}, md.g.Turn + 1);
+  }
+
   // The screen's cell at map position p, as the last Draw left it.
   tessera::Cell screenAt(Point p) const { return md.gd.At(p.Shift(0, 2)); }
 
@@ -304,14 +329,7 @@ TEST_F(AnimationsTest, AKeyCutsABeamAndTheMapComesBackFromTheGame) {
 TEST_F(AnimationsTest, TwoEffectsOfOneActionPlayAsOneAnimation) {
   // A hunting guard beside the player hits it down to its last hit point: the player flashes
   // once for the hit and once for the critical warning.
-  monster& guard = md.g.Monsters[0];
-  md.g.MonstersPosCache[static_cast<size_t>(idx(guard.P))] = 0;
-  guard.P = {3, 2};
-  md.g.MonstersPosCache[static_cast<size_t>(idx(guard.P))] = 1;
-  guard.State = Hunting;
-  guard.Target = animPlayer;
-  guard.Dir = {-1, 0};
-  PushEvent(md.g, monsterTurnEvent{0}, md.g.Turn + 1);
+  huntingGuardBesidePlayer();
   md.g.Player.HP = 2;
   const int32_t idx = md.anims.idx;
 
@@ -331,6 +349,49 @@ TEST_F(AnimationsTest, TwoEffectsOfOneActionPlayAsOneAnimation) {
   EXPECT_EQ(md.anims.idx, idx + 1) << "the animation is over";
   md.Draw();
   EXPECT_EQ(screenAt(animPlayer), (tessera::Cell{'@', {ColorFgPlayer, ColorBgLOS, AttrMap}}));
+}
+
+// Whether the frame shows the player's cell in the colour of a hit.
+bool showsTheHit(const tessera::Frame& f) {
+  return std::any_of(f.Cells.begin(), f.Cells.end(), [](const tessera::FrameCell& c) {
+    return c.P == animPlayer.Shift(0, 2) && c.Cell.Style.Fg == ColorFgHPwounded;
+  });
+}
+
+TEST_F(AnimationsTest, TheReplayRecordsTheAnimationFramesUnlessAnimationsAreOff) {
+  huntingGuardBesidePlayer();
+  for (const bool off : {false, true}) {
+    ASSERT_FALSE(Save(md.g));
+    SetNoAnimations(off);
+    tessera::TestDriver driver;
+    int status = -1;
+    std::thread run([&] { status = RunGame("", driver); });
+    driver.Post(MsgKeyDown{" ", {}, {}});
+    ASSERT_TRUE(driver.WaitFrames(1));
+    const size_t before = driver.Frames().size();
+    driver.Post(MsgKeyDown{".", {}, {}});
+    ASSERT_TRUE(driver.WaitFrames(before + 1));
+    if (!off) {
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+      while (std::ranges::none_of(driver.Frames(), showsTheHit) &&
+             std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+    }
+    driver.Post(MsgKeyDown{"S", {}, {}});
+    run.join();
+    ASSERT_EQ(status, 0);
+
+    std::ifstream in(home.File(ReplayPartFileName), std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+    tessera::BytesReader reader(bytes);
+    tessera::FrameDecoderResult dec = tessera::NewFrameDecoder(reader);
+    ASSERT_FALSE(dec.Err);
+    std::vector<tessera::Frame> recorded;
+    for (tessera::Frame f; !dec.Decoder.Decode(&f);) recorded.push_back(f);
+    EXPECT_EQ(recorded.size(), driver.Frames().size()) << off;
+    EXPECT_EQ(std::ranges::any_of(recorded, showsTheHit), !off) << off;
+  }
 }
 
 }  // namespace
