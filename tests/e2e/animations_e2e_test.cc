@@ -1,0 +1,130 @@
+// Animations in a real terminal: a resumed first level whose hunting guard stands beside the
+// player; waiting lets the guard hit, and the player's flash reaches the screen and the recording,
+// unless the game runs with -n.
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gtest/gtest.h"
+#include "sundrelin/interface/colors.h"
+#include "sundrelin/monsters/monster.h"
+#include "sundrelin/perception/los.h"
+#include "sundrelin/persist/io.h"
+#include "sundrelin/persist/settings.h"
+#include "sundrelin/rules/game.h"
+#include "sundrelin/rules/utils.h"
+#include "tessera/log.h"
+#include "tessera/recording.h"
+#include "tessera/stream.h"
+#include "tests/e2e/tmux.h"
+
+namespace e2e {
+namespace {
+
+namespace fs = std::filesystem;
+using tessera::Point;
+
+// The first level of a fixed game with the player beside its first guard, which hunts the
+// player. Returns the player's position.
+Point playerBesideHuntingGuard(sundrelin::game& g) {
+  using namespace sundrelin;
+  ProcessRand().Seed(2026);
+  InitLevel(g, 2026);
+  for (monster& m : g.Monsters) {
+    if (m.Dead || m.Kind != MonsGuard) continue;
+    for (Point d : {Point{-1, 0}, Point{1, 0}, Point{0, -1}, Point{0, 1}}) {
+      const Point q = m.P.Add(d);
+      if (!valid(q) || terrain(g.Dungeon.Cell(q)) != GroundCell || livingMonsterAt(g, q)) continue;
+      g.Player.P = q;
+      m.State = Hunting;
+      m.Target = q;
+      m.Dir = dirnorm(m.P, q);
+      ComputeLOS(g);
+      return q;
+    }
+  }
+  return {-1, -1};
+}
+
+// Every frame of a recording.
+std::vector<tessera::Frame> recordedFrames(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+  tessera::BytesReader reader(bytes);
+  tessera::FrameDecoderResult dec = tessera::NewFrameDecoder(reader);
+  std::vector<tessera::Frame> frames;
+  if (dec.Err) return frames;
+  for (tessera::Frame f; !dec.Decoder.Decode(&f);) frames.push_back(f);
+  return frames;
+}
+
+class AnimationsE2ETest : public testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/animations-e2e-XXXXXX";
+    ASSERT_TRUE(::mkdtemp(tmpl));
+    root = tmpl;
+  }
+  void TearDown() override { fs::remove_all(root); }
+
+  fs::path dataDir() const { return root / ".local/share/sundrelin"; }
+
+  fs::path root;
+};
+
+TEST_P(AnimationsE2ETest, AHitFlashesThePlayerInTheRecordingUnlessAnimationsAreOff) {
+  const bool off = GetParam();
+  tessera::LogDiscard();
+  sundrelin::game g;
+  const Point player = playerBesideHuntingGuard(g);
+  ASSERT_TRUE(sundrelin::valid(player)) << "no guard with free ground beside it";
+  g.Player.HP = 20;
+  const sundrelin::EncodedBytes save = sundrelin::GameSave(g);
+  ASSERT_FALSE(save.Err);
+  fs::create_directories(dataDir());
+  std::ofstream(dataDir() / "save", std::ios::binary)
+      .write(reinterpret_cast<const char*>(save.Bytes.data()),
+             static_cast<std::streamsize>(save.Bytes.size()));
+  tessera::LogToStderr();
+
+  SessionOptions o;
+  o.Command = {SUNDRELIN_BINARY};
+  if (off) o.Command.push_back("-n");
+  o.Env.push_back("HOME=" + root.string());
+  o.Env.push_back("LOCALAPPDATA=");
+  TmuxSession s(o);
+  ASSERT_EQ(s.Error(), "");
+  ASSERT_TRUE(s.WaitForText("SUNDRELIN")) << s.Capture();
+  s.SendKeys({"Space"});
+  ASSERT_TRUE(s.WaitUntil([](const std::string& screen) {
+    return screen.find("SUNDRELIN") == std::string::npos;
+  })) << s.Capture();
+  s.SendKeys({"."});
+  ASSERT_TRUE(s.WaitForText("hits you")) << s.Capture();
+  s.SendKeys({"S"});
+  ASSERT_EQ(s.WaitExit(), 0) << s.Capture();
+
+  const Point onScreen = player.Shift(0, 2);
+  const std::vector<tessera::Frame> frames = recordedFrames(dataDir() / "replay.part");
+  ASSERT_GT(frames.size(), 1u);
+  const bool flashed = std::ranges::any_of(frames, [&](const tessera::Frame& f) {
+    return std::ranges::any_of(f.Cells, [&](const tessera::FrameCell& c) {
+      return c.P == onScreen && c.Cell.Style.Fg == sundrelin::ColorFgHPwounded;
+    });
+  });
+  EXPECT_EQ(flashed, !off);
+}
+
+INSTANTIATE_TEST_SUITE_P(WithAndWithoutAnimations, AnimationsE2ETest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                           return info.param ? "NoAnimations" : "Animations";
+                         });
+
+}  // namespace
+}  // namespace e2e
