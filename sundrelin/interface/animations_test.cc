@@ -17,8 +17,8 @@
 #include "sundrelin/persist/settings.h"
 #include "sundrelin/rules/events.h"
 #include "sundrelin/rungame.h"
+#include "sundrelin/testing/testgame.h"
 #include "sundrelin/testing/testhome.h"
-#include "sundrelin/testing/testlevel.h"
 #include "tessera/recording.h"
 #include "tessera/rl/events.h"
 #include "tessera/rl/grid.h"
@@ -36,12 +36,13 @@ using tessera::Point;
 
 // The player at (2, 2), a guard at (4, 2), a barrel at (5, 1) and a room beyond a door that the
 // player does not see into.
-constexpr std::string_view animLevel = R"(
-#######...
-#....&#...
-#.@...+...
-#.....#...
-#######...)";
+const std::vector<std::string_view> animLevel = {
+    "#######...",  //
+    "#....&#...",  //
+    "#.@.g.+...",  //
+    "#.....#...",  //
+    "#######...",
+};
 
 constexpr Point animPlayer{2, 2};
 constexpr Point animGuard{4, 2};
@@ -92,23 +93,17 @@ class AnimationsTest : public testing::Test {
   void fresh() {
     md.anims.frames.clear();
     md.targ = targeting{};
-    tessera::Rand rd(1);
-    md.g = game{};
+    md.g = levelOf(animLevel);
     md.g.md = &md;
-    InitFirstLevel(md.g, rd);
-    ASSERT_FALSE(BuildTestLevel(md.g, animLevel));
-    md.g.Events = tessera::rl::NewEventQueue<event>();
-    md.g.Depth = 1;
+    tessera::Rand rd(1);
+    InitPlayer(md.g, rd);
+    md.g.Version = Version;  // a save of another version would not be resumed
+    md.g.Player.P = animPlayer;
     md.g.Player.HP = 20;
-    monster guard;
-    guard.Kind = MonsGuard;
-    guard.Attack = 1;
-    guard.State = Wandering;
-    guard.P = animGuard;
-    guard.LastKnownPos = guard.Search = {-1, -1};
-    md.g.Monsters = {guard};
-    md.g.Bands = {bandInfo{.Path = {guard.P}, .Kind = 0, .Beh = BehGuard}};
-    md.g.MonstersPosCache[static_cast<size_t>(idx(guard.P))] = 1;
+    md.g.Monsters[0].Attack = 1;
+    md.g.Monsters[0].State = Wandering;
+    md.g.Monsters[0].Search = {-1, -1};
+    md.g.Bands = {bandInfo{.Path = {animGuard}, .Kind = 0, .Beh = BehGuard}};
     ComputeLOS(md.g);
     md.mode = modeNormal;
     md.Draw();

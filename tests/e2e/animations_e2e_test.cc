@@ -1,13 +1,11 @@
 // Animations in a real terminal: a resumed first level whose hunting guard stands beside the
 // player; waiting lets the guard hit, and the player's flash reaches the screen and the recording,
 // unless the game runs with -n.
-#include <unistd.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -15,10 +13,12 @@
 #include "sundrelin/interface/colors.h"
 #include "sundrelin/monsters/monster.h"
 #include "sundrelin/perception/los.h"
+#include "sundrelin/perception/neighbors.h"
 #include "sundrelin/persist/io.h"
 #include "sundrelin/persist/settings.h"
 #include "sundrelin/rules/game.h"
 #include "sundrelin/rules/utils.h"
+#include "sundrelin/testing/testhome.h"
 #include "tessera/log.h"
 #include "tessera/recording.h"
 #include "tessera/stream.h"
@@ -30,26 +30,26 @@ namespace {
 namespace fs = std::filesystem;
 using tessera::Point;
 
-// The first level of a fixed game with the player beside its first guard, which hunts the
-// player. Returns the player's position.
+// The first level of a fixed game with the player on free ground beside its first guard, which
+// hunts the player. Returns the player's position, (-1, -1) when the guard has no free side.
 Point playerBesideHuntingGuard(sundrelin::game& g) {
   using namespace sundrelin;
   ProcessRand().Seed(2026);
   InitLevel(g, 2026);
-  for (monster& m : g.Monsters) {
-    if (m.Dead || m.Kind != MonsGuard) continue;
-    for (Point d : {Point{-1, 0}, Point{1, 0}, Point{0, -1}, Point{0, 1}}) {
-      const Point q = m.P.Add(d);
-      if (!valid(q) || terrain(g.Dungeon.Cell(q)) != GroundCell || livingMonsterAt(g, q)) continue;
-      g.Player.P = q;
-      m.State = Hunting;
-      m.Target = q;
-      m.Dir = dirnorm(m.P, q);
-      ComputeLOS(g);
-      return q;
-    }
-  }
-  return {-1, -1};
+  const auto guard = std::ranges::find_if(
+      g.Monsters, [](const monster& m) { return !m.Dead && m.Kind == MonsGuard; });
+  if (guard == g.Monsters.end()) return {-1, -1};
+  const std::span<const Point> sides = nonWallNeighbors(g, guard->P);
+  const auto free = std::ranges::find_if(sides, [&g](Point q) {
+    return terrain(g.Dungeon.Cell(q)) == GroundCell && livingMonsterAt(g, q) == nullptr;
+  });
+  if (free == sides.end()) return {-1, -1};
+  g.Player.P = *free;
+  guard->State = Hunting;
+  guard->Target = *free;
+  guard->Dir = dirnorm(guard->P, *free);
+  ComputeLOS(g);
+  return g.Player.P;
 }
 
 // Every frame of a recording.
@@ -66,16 +66,7 @@ std::vector<tessera::Frame> recordedFrames(const fs::path& path) {
 
 class AnimationsE2ETest : public testing::TestWithParam<bool> {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/animations-e2e-XXXXXX";
-    ASSERT_TRUE(::mkdtemp(tmpl));
-    root = tmpl;
-  }
-  void TearDown() override { fs::remove_all(root); }
-
-  fs::path dataDir() const { return root / ".local/share/sundrelin"; }
-
-  fs::path root;
+  sundrelin::testHome home;
 };
 
 TEST_P(AnimationsE2ETest, AHitFlashesThePlayerInTheRecordingUnlessAnimationsAreOff) {
@@ -87,8 +78,8 @@ TEST_P(AnimationsE2ETest, AHitFlashesThePlayerInTheRecordingUnlessAnimationsAreO
   g.Player.HP = 20;
   const sundrelin::EncodedBytes save = sundrelin::GameSave(g);
   ASSERT_FALSE(save.Err);
-  fs::create_directories(dataDir());
-  std::ofstream(dataDir() / "save", std::ios::binary)
+  fs::create_directories(home.DataDir());
+  std::ofstream(home.File("save"), std::ios::binary)
       .write(reinterpret_cast<const char*>(save.Bytes.data()),
              static_cast<std::streamsize>(save.Bytes.size()));
   tessera::LogToStderr();
@@ -96,7 +87,7 @@ TEST_P(AnimationsE2ETest, AHitFlashesThePlayerInTheRecordingUnlessAnimationsAreO
   SessionOptions o;
   o.Command = {SUNDRELIN_BINARY};
   if (off) o.Command.push_back("-n");
-  o.Env.push_back("HOME=" + root.string());
+  o.Env.push_back("HOME=" + home.Root().string());
   o.Env.push_back("LOCALAPPDATA=");
   TmuxSession s(o);
   ASSERT_EQ(s.Error(), "");
@@ -111,7 +102,7 @@ TEST_P(AnimationsE2ETest, AHitFlashesThePlayerInTheRecordingUnlessAnimationsAreO
   ASSERT_EQ(s.WaitExit(), 0) << s.Capture();
 
   const Point onScreen = player.Shift(0, 2);
-  const std::vector<tessera::Frame> frames = recordedFrames(dataDir() / "replay.part");
+  const std::vector<tessera::Frame> frames = recordedFrames(home.File("replay.part"));
   ASSERT_GT(frames.size(), 1u);
   const bool flashed = std::ranges::any_of(frames, [&](const tessera::Frame& f) {
     return std::ranges::any_of(f.Cells, [&](const tessera::FrameCell& c) {
