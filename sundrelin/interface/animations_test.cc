@@ -235,6 +235,23 @@ TEST_F(AnimationsTest, EachEffectRecordsItsFrames) {
   }
 }
 
+TEST_F(AnimationsTest, EveryRecordedRuneHasAnAsciiStandIn) {
+  std::vector<animCase> cases = animCases();
+  cases.push_back({"noise", [](model& m) { m.NoiseAnimation(std::vector<Point>{{3, 3}}); }, {}});
+  for (const animCase& c : cases) {
+    fresh();
+    for (const uint64_t seed : {1, 2, 3, 4, 5}) {
+      ProcessRand().Seed(seed);
+      c.record(md);
+    }
+    for (const AnimFrame& f : md.anims.frames) {
+      for (const tessera::FrameCell& fc : f.Cells) {
+        EXPECT_LT(AsciiFallback(fc.Cell.Rune), 0x7f) << c.name << " U+" << std::hex << fc.Cell.Rune;
+      }
+    }
+  }
+}
+
 TEST_F(AnimationsTest, NoiseSpreadsOverTheGridThenShowsTheLuresAndThePlayer) {
   const std::vector<Point> lures = {{8, 2}, {3, 3}};
   md.NoiseAnimation(lures);
