@@ -3,7 +3,9 @@
 // effect returns before it draws anything, so it neither records frames nor draws random numbers.
 #include <array>
 #include <chrono>
+#include <span>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "sundrelin/interface/colors.h"
@@ -260,6 +262,12 @@ void model::BeamsAnimation(std::span<const Point> points, int variant) {
 
 namespace {
 
+// Effects that do not redraw the level still start from the picture on the screen, which has
+// changed since the last animation: a stale picture would hide some of their changes.
+void continueFromScreen(model& md) {
+  if (md.anims.frames.empty()) md.resetAnimations();
+}
+
 // The player's own rune and background in another colour, for one frame.
 void flashPlayer(model& md, Color fg, milliseconds duration) {
   const posLook look = positionDrawing(md.g, md.g.Player.P);
@@ -298,6 +306,7 @@ void model::EffectAtPPAnimation() {
 
 void model::FoundFakeStairsAnimation() {
   if (NoAnimations()) return;
+  continueFromScreen(*this);
   flashPlayer(*this, 6, milliseconds(100));
 }
 
@@ -318,9 +327,7 @@ void model::MagicMappingAnimation() {
 
 void model::AbyssFallAnimation() {
   if (NoAnimations()) return;
-  // The level is not redrawn, but the picture must be the one on the screen, which has changed
-  // since the last animation; a stale picture would keep newly seen cells from dissolving.
-  if (anims.frames.empty()) resetAnimations();
+  continueFromScreen(*this);
   tessera::rl::Grid steps = tessera::rl::NewGrid(DungeonWidth, DungeonHeight);
   tessera::Rand& rd = ProcessRand();
   steps.FillFunc([&rd] { return rd.IntN(5); });
