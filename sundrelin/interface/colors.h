@@ -35,4 +35,14 @@ inline constexpr tessera::Color ColorFgWelcomeTree = 3;
 // messages, mapping and sensing stones) is drawn in directly, outside the role colours.
 inline constexpr tessera::Color ColorPalette13 = 13;
 
+// Hit points in danger, on the status line and in the player's flash when hurt.
+inline constexpr tessera::Color ColorFgHPwounded = 4;
+inline constexpr tessera::Color ColorFgHPcritical = 10;
+
+// The two colours that alternate in explosions of creatures and in those of walls.
+inline constexpr tessera::Color ColorFgExplosion1 = 4;
+inline constexpr tessera::Color ColorFgExplosion2 = 2;
+inline constexpr tessera::Color ColorFgWallExplosion1 = 13;
+inline constexpr tessera::Color ColorFgWallExplosion2 = 6;
+
 }  // namespace sundrelin

@@ -194,7 +194,7 @@ constexpr std::string_view welcomePicture =
     "@l#@L.@l.@d##≈≈≈.........\"\"\"\"##\n"
     "@t───────────────────────\n";
 
-constexpr std::array<asciiGlyph, 30> asciiGlyphs = {{
+constexpr std::array<asciiGlyph, 32> asciiGlyphs = {{
     // Terrain and objects.
     {U'\u2663', '%', true},  // ♣ tree
     {U'\u2248', '~', true},  // ≈ water
@@ -214,6 +214,9 @@ constexpr std::array<asciiGlyph, 30> asciiGlyphs = {{
     {U'\u266a', '\'', true},  // ♪ noise illusion
     {U'\u00a7', '}', true},   // § cloud
     {U'\u263b', '\\', true},  // ☻ remembered monster never seen
+    // Animations: a teleport or swap, a creature caught in an explosion.
+    {U'\u03a6', 'O'},  // Φ
+    {U'\u221a', 'v'},  // √
     // Texts.
     {U'\u201c', '"'},   // “
     {U'\u201d', '"'},   // ”

@@ -93,6 +93,7 @@ model::model(tessera::Grid gd) : gd(std::move(gd)) {
   keysNormal = DefaultNormalModeKeys();
   keysTarget = DefaultTargetModeKeys();
   buildWidgets();
+  initAnimations();
 }
 
 void model::buildWidgets() {
@@ -136,6 +137,7 @@ Effect model::init() {
   targ = targeting{};
   g.Highlight.reset();
   g.MonsterTargLOS.reset();
+  initAnimations();
   return subSig();
 }
 
@@ -169,10 +171,7 @@ Effect model::Update(const Msg& msg) {
   }
   const bool animating = !anims.frames.empty();
   Effect eff = update(msg);
-  if (!animating && !anims.frames.empty()) {
-    const int32_t idx = anims.idx;
-    return tessera::Batch(std::move(eff), Effect([idx] { return Msg(msgAnim{idx}); }));
-  }
+  if (!animating && !anims.frames.empty()) return tessera::Batch(std::move(eff), animCmd());
   return eff;
 }
 
@@ -197,7 +196,7 @@ Effect model::updateAnimation(const msgAnim& msg) {
     return nullptr;
   }
   anims.draw = true;
-  return postAfter(anims.frames.front().Duration, msgAnim{anims.idx});
+  return animNext();
 }
 
 Effect model::update(const Msg& msg) {
@@ -667,12 +666,6 @@ interaction model::interact() const {
 }
 
 void model::JumpConfirmation() { mode = modeJumpConfirmation; }
-
-void model::PushAnimation(std::span<const Point>) {}
-
-void model::TeleportAnimation(Point, Point, bool) {}
-
-void model::FoundFakeStairsAnimation() {}
 
 void model::UpdateMapInfo() { updateMapInfo(); }
 

@@ -99,11 +99,20 @@ struct AnimFrame {
   std::chrono::nanoseconds Duration{};
 };
 
-// The frames of the running animation, played between two ordinary redraws.
+// The frames of the running animation, played between two ordinary redraws, and the pictures
+// from which the rules record them.
 struct Animations {
   std::vector<AnimFrame> frames;  // not yet shown, oldest first
+  tessera::Grid grid;             // the picture being composed, the size of the map area
+  tessera::Grid pgrid;            // the picture as of the last recorded frame
   int32_t idx = 0;                // increased whenever an animation ends or is cut
   bool draw = false;              // the next redraw shows the first frame
+
+  // Sets the cell at p, keeping its attributes; DrawReverse adds reverse video.
+  void Draw(tessera::Point p, int32_t rune, tessera::Color fg, tessera::Color bg);
+  void DrawReverse(tessera::Point p, int32_t rune, tessera::Color fg, tessera::Color bg);
+  // Records every cell that changed since the last frame, to be shown for duration.
+  void Frame(std::chrono::nanoseconds duration);
 };
 
 // Posted by an animation's timer; stale when Idx is not the current animation's number.
@@ -177,12 +186,39 @@ class model final : public tessera::Model, public gameUI {
 
   // gameUI
   void JumpConfirmation() override;
-  void PushAnimation(std::span<const tessera::Point> points) override;
-  void TeleportAnimation(tessera::Point from, tessera::Point to, bool both) override;
-  void FoundFakeStairsAnimation() override;
   void UpdateMapInfo() override;
   void Story() override;
   void CriticalHPWarning() override;
+  // gameUI: the animations.
+  void SwappingAnimation(tessera::Point a, tessera::Point b) override;
+  void TeleportAnimation(tessera::Point from, tessera::Point to, bool both) override;
+  void MonsterProjectileAnimation(std::span<const tessera::Point> points, char32_t rune,
+                                  int fg) override;
+  void MonsterJavelinAnimation(std::span<const tessera::Point> points) override;
+  void ExplosionAnimation(int kind, tessera::Point p) override;
+  void WallExplosionAnimation(tessera::Point p) override;
+  void NoiseAnimation(std::span<const tessera::Point> points) override;
+  void LOSWavesAnimation(int radius, int variant, tessera::Point p) override;
+  void WaveAnimation(std::span<const tessera::Point> cells, int variant) override;
+  void BeamsAnimation(std::span<const tessera::Point> points, int variant) override;
+  void WoundedAnimation() override;
+  void PlayerGoodEffectAnimation() override;
+  void StatusEndAnimation() override;
+  void EffectAtPPAnimation() override;
+  void FoundFakeStairsAnimation() override;
+  void PushAnimation(std::span<const tessera::Point> points) override;
+  void MagicMappingAnimation() override;
+  void AbyssFallAnimation() override;
+
+  // Animation recording: both pictures made from, or brought back to, the screen's map area, and
+  // the start of a sequence that shows the game's present state.
+  void initAnimations();
+  void resetAnimations();
+  void startAnimSeq();
+  // Posts the animation message at once; none when no frame is pending.
+  tessera::Effect animCmd() const;
+  // Posts the animation message once the first pending frame has been shown for its duration.
+  tessera::Effect animNext() const;
 
   game g;
   tessera::Grid gd;
