@@ -433,6 +433,9 @@ tessera::Grid model::Draw() {
     case modeSmallPager:
       gd.Slice({{10, 2}, {w, h}}).Copy(smallPager.Draw());
       break;
+    case modeNormal:
+      if (statusFocus) drawStatusDesc();
+      break;
     default:
       break;
   }

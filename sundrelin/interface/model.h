@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "sundrelin/interface/actions.h"
+#include "sundrelin/interface/statusline.h"
 #include "sundrelin/rules/game.h"
 #include "sundrelin/rules/player.h"
 #include "tessera/app.h"
@@ -114,6 +115,10 @@ class model final : public tessera::Model, public gameUI {
   void UpdateMapInfo() override;
   void Story() override;
   void CriticalHPWarning() override;
+  void updateStatusInfo() override;
+
+  // A mouse message on the status line's row.
+  tessera::Effect updateStatusMouse(const tessera::MsgMouse& mouse);
 
   game g;
   tessera::Grid gd;
@@ -136,6 +141,7 @@ class model final : public tessera::Model, public gameUI {
   keyTable keysTarget;
   bool finished = false;
   bool statusFocus = false;
+  std::vector<statusItem> statusItems;  // what each entry of the status line stands for
   Animations anims;
   int32_t story = 0;
   bool critical = false;
@@ -173,6 +179,13 @@ class model final : public tessera::Model, public gameUI {
   tessera::Effect quit();
   // Draw's parts.
   void drawAnimationFrame();
+  // The status line's entry under the pointer, described in statusDesc.
+  void describeStatusEntry();
+  void drawStatusDesc();
+  // Writes the statistics file and says where.
+  actionResult dumpAction();
+  // The end-of-game summary in the big pager, after writing the statistics file.
+  void showGameSummary();
 
   int32_t logsFirst = 0;  // the log index of the entry that logs[0] shows
 };
