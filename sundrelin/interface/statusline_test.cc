@@ -18,9 +18,9 @@ using tessera::MsgMouse;
 using tessera::Point;
 
 constexpr int32_t statusLineRow = 23;
-constexpr std::string_view heart = "\u2665";
+constexpr std::string_view statusHeart = "\u2665";
 
-std::string repeated(std::string_view s, int n) {
+std::string statusRepeat(std::string_view s, int n) {
   std::string out;
   for (int i = 0; i < n; ++i) out += s;
   return out;
@@ -90,8 +90,8 @@ TEST_F(StatusLineTest, ShowsDepthTurnGaugesBananasAndButtons) {
   md.g.Turn = 42;
   md.g.Player.Bananas = 2;
   md.updateStatusInfo();
-  EXPECT_EQ(statusText(), " D:1 T:42 HP:" + repeated(heart, 5) + " MP:" + repeated(heart, 6) +
-                              " ):2/4 [M][I][V][E]");
+  EXPECT_EQ(statusText(), " D:1 T:42 HP:" + statusRepeat(statusHeart, 5) +
+                              " MP:" + statusRepeat(statusHeart, 6) + " ):2/4 [M][I][V][E]");
   const int32_t banana = statusColumn("):");
   EXPECT_EQ(statusCells()[static_cast<size_t>(banana)].Style,
             (tessera::Style{.Fg = 4, .Attrs = 1}));
@@ -110,12 +110,26 @@ TEST_F(StatusLineTest, HealthAndMagicByLevelAsHeartsAndNumbers) {
     std::string hpText, mpText;
     std::vector<tessera::Color> hpColours, mpColours;  // of the cells after "HP:" / "MP:"
   };
-  const std::string h = std::string(heart);
+  const std::string h = std::string(statusHeart);
   const gaugeCase cases[] = {
-      {5, 0, 6, false, repeated(h, 5), repeated(h, 6), {3, 3, 3, 3, 3}, {5, 5, 5, 5, 5, 5}},
-      {3, 0, 4, false, repeated(h, 5), repeated(h, 6), {4, 4, 4, 0, 0}, {13, 13, 13, 13, 0, 0}},
-      {2, 0, 1, false, repeated(h, 5), repeated(h, 6), {10, 10, 0, 0, 0}, {6, 0, 0, 0, 0, 0}},
-      {3, 1, 0, false, repeated(h, 5), repeated(h, 6), {4, 4, 4, 7, 0}, {0, 0, 0, 0, 0, 0}},
+      {5, 0, 6, false, statusRepeat(h, 5), statusRepeat(h, 6), {3, 3, 3, 3, 3}, {5, 5, 5, 5, 5, 5}},
+      {3,
+       0,
+       4,
+       false,
+       statusRepeat(h, 5),
+       statusRepeat(h, 6),
+       {4, 4, 4, 0, 0},
+       {13, 13, 13, 13, 0, 0}},
+      {2,
+       0,
+       1,
+       false,
+       statusRepeat(h, 5),
+       statusRepeat(h, 6),
+       {10, 10, 0, 0, 0},
+       {6, 0, 0, 0, 0, 0}},
+      {3, 1, 0, false, statusRepeat(h, 5), statusRepeat(h, 6), {4, 4, 4, 7, 0}, {0, 0, 0, 0, 0, 0}},
       {5, 0, 6, true, "5/5", "6/6", {3, 3, 3}, {5, 5, 5}},
       {4, 1, 3, true, "4+1/5", "3/6", {3, 3, 3, 3, 3}, {13, 13, 13}},
       {1, 0, 2, true, "1/5", "2/6", {10, 10, 10}, {6, 6, 6}},
