@@ -200,7 +200,7 @@ constexpr std::string_view welcomePicture =
     "@l#@L.@l.@d##≈≈≈.........\"\"\"\"##\n"
     "@t───────────────────────\n";
 
-constexpr std::array<asciiGlyph, 30> asciiGlyphs = {{
+constexpr std::array<asciiGlyph, 31> asciiGlyphs = {{
     // Terrain and objects.
     {U'\u2663', '%', true},  // ♣ tree
     {U'\u2248', '~', true},  // ≈ water
@@ -234,6 +234,7 @@ constexpr std::array<asciiGlyph, 30> asciiGlyphs = {{
     {U'\u2014', '-'},   // —
     {U'\u2212', '-'},   // −
     {U'\u00b0', 'o'},   // °
+    {U'\u2665', '*'},   // ♥ a point of health or magic on the status line
 }};
 
 constexpr std::array<helpEntry, 18> commandsHelp = {{
