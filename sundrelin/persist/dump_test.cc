@@ -295,6 +295,26 @@ TEST_F(EndScreenTest, DeathGivesPitifulDeathThenTheSummaryAndTheFile) {
   EXPECT_TRUE(shows(home.File("dump").string()));
 }
 
+TEST_F(EndScreenTest, TheEscapeShowsTheVictoryAndItsSummary) {
+  md.g.Depth = WinDepth;
+  md.g.Dungeon.SetCell(md.g.Player.P, StairCell);
+  md.g.Objects.Stairs[md.g.Player.P] = WinStair;
+  md.Update(tessera::MsgKeyDown{"e", {}, {}});
+  EXPECT_EQ(md.mode, modeDeath);
+  EXPECT_EQ(md.g.Depth, -1);
+  ASSERT_GE(md.g.Log.size(), 2u);
+  EXPECT_EQ(md.g.Log[md.g.Log.size() - 2].Text, "You escape by the magic portal!");
+  md.Update(tessera::MsgKeyDown{"Escape", {}, {}});
+  EXPECT_EQ(md.mode, modeDump);
+  EXPECT_TRUE(shows("You escaped from Zudezazi Clan's domain alive!"));
+  EXPECT_TRUE(shows("You explored 8 levels out of 11."));
+  EXPECT_NE(dumpFileText(home.File("dump")).find("You escaped from Zudezazi Clan's domain alive!"),
+            std::string::npos);
+  // Closing the summary ends the program.
+  md.Update(tessera::MsgKeyDown{"x", {}, {}});
+  EXPECT_EQ(md.mode, modeQuit);
+}
+
 TEST_F(EndScreenTest, ADeathAfterAnAchievementIsNotPitiful) {
   Get(md.g, Acrobat);
   md.g.Player.HP = 0;
