@@ -13,7 +13,6 @@ namespace sundrelin {
 namespace {
 
 using tessera::Effect;
-using tessera::Point;
 
 constexpr int32_t heartRune = U'\u2665';
 constexpr int32_t statusRow = 23;

@@ -15,7 +15,6 @@ namespace sundrelin {
 namespace {
 
 using tessera::MsgMouse;
-using tessera::Point;
 
 constexpr int32_t statusLineRow = 23;
 constexpr std::string_view statusHeart = "\u2665";
