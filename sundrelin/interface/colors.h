@@ -38,6 +38,15 @@ inline constexpr tessera::Color ColorPalette13 = 13;
 // Hit points in danger, on the status line and in the player's flash when hurt.
 inline constexpr tessera::Color ColorFgHPwounded = 4;
 inline constexpr tessera::Color ColorFgHPcritical = 10;
+// The status line.
+inline constexpr tessera::Color ColorFgMPwounded = 13;
+inline constexpr tessera::Color ColorFgMPcritical = 6;
+inline constexpr tessera::Color ColorFgStatusExpire = 13;
+inline constexpr tessera::Color ColorFgStatusGood = 5;
+inline constexpr tessera::Color ColorFgStatusOther = 4;
+inline constexpr tessera::Color ColorFgStatusBad = 10;
+// The entry under the pointer.
+inline constexpr tessera::Color ColorFgStatusActive = 4;
 
 // The two colours that alternate in explosions of creatures and in those of walls.
 inline constexpr tessera::Color ColorFgExplosion1 = 4;

@@ -194,7 +194,7 @@ constexpr std::string_view welcomePicture =
     "@l#@L.@l.@d##≈≈≈.........\"\"\"\"##\n"
     "@t───────────────────────\n";
 
-constexpr std::array<asciiGlyph, 32> asciiGlyphs = {{
+constexpr std::array<asciiGlyph, 33> asciiGlyphs = {{
     // Terrain and objects.
     {U'\u2663', '%', true},  // ♣ tree
     {U'\u2248', '~', true},  // ≈ water
@@ -231,6 +231,7 @@ constexpr std::array<asciiGlyph, 32> asciiGlyphs = {{
     {U'\u2014', '-'},   // —
     {U'\u2212', '-'},   // −
     {U'\u00b0', 'o'},   // °
+    {U'\u2665', '*'},   // ♥ a point of health or magic on the status line
 }};
 
 constexpr std::array<helpEntry, 18> commandsHelp = {{
@@ -441,6 +442,9 @@ tessera::Grid model::Draw() {
       break;
     case modeMenu:
       drawMenu();
+      break;
+    case modeNormal:
+      if (statusFocus) drawStatusDesc();
       break;
     default:
       break;

@@ -15,6 +15,7 @@
 #include "sundrelin/monsters/monster.h"
 #include "sundrelin/perception/los.h"
 #include "sundrelin/perception/noise.h"
+#include "sundrelin/persist/achievements.h"
 #include "sundrelin/persist/io.h"
 #include "sundrelin/rules/events.h"
 #include "sundrelin/rules/pos.h"
@@ -100,8 +101,8 @@ void model::buildWidgets() {
   menu = tessera::ui::NewMenu(tessera::NewGrid(40, screenHeight - 1), {}, tessera::ui::Box{}, {});
   keysMenu = tessera::ui::NewMenu(tessera::NewGrid(screenWidth, screenHeight - 1), {},
                                   tessera::ui::Box{}, {});
-  status =
-      tessera::ui::NewMenu(tessera::NewGrid(screenWidth, 1), {}, std::nullopt, {.Layout = {0, 1}});
+  status = tessera::ui::NewMenu(tessera::NewGrid(screenWidth, 1), {}, std::nullopt,
+                                {.Layout = {0, 1}, .Active = {.Fg = ColorFgStatusActive}});
   log = tessera::ui::NewLabel(tessera::ui::Text("").WithMarkups(LogMarkups()));
   description = tessera::ui::Label{.Content = {}, .Box = tessera::ui::Box{}, .AdjustWidth = false};
   equipLabel = tessera::ui::Label{.Content = {}, .Box = tessera::ui::Box{}, .AdjustWidth = false};
@@ -220,9 +221,7 @@ Effect model::update(const Msg& msg) {
       if (!isMoreKey(msg)) return nullptr;
       finished = true;
       mode = modeDump;
-      pager.SetBox(tessera::ui::Box{});
-      pager.SetLines({});
-      pager.SetCursor(0, 0);
+      showGameSummary();
       return nullptr;
     case modeHPCritical:
       if (!isMoreKey(msg)) return nullptr;
@@ -334,8 +333,7 @@ action model::keyAction(const MsgKeyDown& key) const {
 }
 
 Effect model::updateMouse(const MsgMouse& mouse) {
-  // The status line answers the mouse on its own.
-  if (mouse.P.Y == statusRow) return nullptr;
+  if (mouse.P.Y == statusRow) return updateStatusMouse(mouse);
   statusFocus = false;
   const Point p{mouse.P.X, mouse.P.Y - 2};
   switch (mouse.Action) {
@@ -399,6 +397,8 @@ actionResult model::normalModeAction(action a) {
       return {};
     case ActionLogs:
       return previousMessages();
+    case ActionDump:
+      return dumpAction();
     case ActionHelp:
     case ActionHelpKeyboard:
       help(targ.kbTargeting);
@@ -595,6 +595,7 @@ Effect model::EndTurn() {
   Effect next;
   automatic = AutoPlayer(g);
   if (automatic) next = postAfter(autoStepDelay, msgAutoStep{g.Turn});
+  TurnStats(g);
   updateMapInfo();
   if (g.Highlight || g.MonsterTargLOS) examine(targ.ex.p);
   if (g.Player.HP < 1) {
@@ -616,6 +617,8 @@ Effect model::EndTurn() {
 
 void model::death() {
   automatic = false;
+  LevelStats(g);
+  if (g.Stats.Achievements.empty()) Get(g, PitifulDeath);
   PrintStyled(g, "You die...", logSpecial);
   PrintStyled(g, "[(x) to continue]", logConfirm);
   mode = modeDeath;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "sundrelin/interface/actions.h"
+#include "sundrelin/interface/statusline.h"
 #include "sundrelin/rules/game.h"
 #include "sundrelin/rules/player.h"
 #include "tessera/app.h"
@@ -220,6 +221,11 @@ class model final : public tessera::Model, public gameUI {
   // Posts the animation message once the first pending frame has been shown for its duration.
   tessera::Effect animNext() const;
 
+  void updateStatusInfo() override;
+
+  // A mouse message on the status line's row.
+  tessera::Effect updateStatusMouse(const tessera::MsgMouse& mouse);
+
   game g;
   tessera::Grid gd;
   sundrelin::mode mode = modeWelcome;
@@ -241,6 +247,7 @@ class model final : public tessera::Model, public gameUI {
   keyTable keysTarget;
   bool finished = false;
   bool statusFocus = false;
+  std::vector<statusItem> statusItems;  // what each entry of the status line stands for
   Animations anims;
   int32_t story = 0;
   bool critical = false;
@@ -303,6 +310,13 @@ class model final : public tessera::Model, public gameUI {
   // Draw's parts.
   void drawAnimationFrame();
   void drawMenu();
+  // The status line's entry under the pointer, described in statusDesc.
+  void describeStatusEntry();
+  void drawStatusDesc();
+  // Writes the statistics file and says where.
+  actionResult dumpAction();
+  // The end-of-game summary in the big pager, after writing the statistics file.
+  void showGameSummary();
 
   int32_t logsFirst = 0;  // the log index of the entry that logs[0] shows
 };

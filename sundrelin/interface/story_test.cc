@@ -168,10 +168,14 @@ TEST_F(StoryTest, RuduradIsFreedStepByStepAndThePortalWinsTheGame) {
   EXPECT_EQ(md.mode, modeDeath);
   EXPECT_EQ(md.g.Depth, -1);
   EXPECT_EQ(md.g.ExploredLevels, WinDepth);
-  EXPECT_EQ(logSince(seen), (std::vector<storyLogLine>{
-                                {"You escape by the magic portal!", logSpecial},
-                                {"[(x) to continue]", logConfirm},
-                            }));
+  // Leaving the level first awards what it earned.
+  const std::vector<storyLogLine> escape = logSince(seen);
+  ASSERT_GE(escape.size(), 2u);
+  EXPECT_EQ(std::vector(escape.end() - 2, escape.end()),
+            (std::vector<storyLogLine>{
+                {"You escape by the magic portal!", logSpecial},
+                {"[(x) to continue]", logConfirm},
+            }));
   key("x");
   EXPECT_EQ(md.mode, modeDump);
   EXPECT_TRUE(md.finished);
@@ -284,10 +288,14 @@ TEST_F(StoryTest, TheArtifactIsTakenStepByStepAndThePortalWinsTheGame) {
   key("e");
   EXPECT_EQ(md.mode, modeDeath);
   EXPECT_EQ(md.g.Depth, -1);
-  EXPECT_EQ(logSince(seen), (std::vector<storyLogLine>{
-                                {"You escape by the magic portal! **WIZARD**", logSpecial},
-                                {"[(x) to continue]", logConfirm},
-                            }));
+  // Leaving the level first awards what it earned.
+  const std::vector<storyLogLine> escape = logSince(seen);
+  ASSERT_GE(escape.size(), 2u);
+  EXPECT_EQ(std::vector(escape.end() - 2, escape.end()),
+            (std::vector<storyLogLine>{
+                {"You escape by the magic portal! **WIZARD**", logSpecial},
+                {"[(x) to continue]", logConfirm},
+            }));
 }
 
 TEST_F(StoryTest, WizardDescentFreesRuduradFirst) {

@@ -11,6 +11,7 @@
 #include "sundrelin/perception/neighbors.h"
 #include "sundrelin/perception/noise.h"
 #include "sundrelin/perception/path.h"
+#include "sundrelin/persist/achievements.h"
 #include "sundrelin/persist/settings.h"
 #include "sundrelin/rules/events.h"
 #include "sundrelin/rules/game.h"
@@ -275,6 +276,9 @@ bool MakeHunt(game& g, monster& m) {
     if (!m.Alerted) {
       ++st.NUSpotted;
       ++st.DUSpotted[depth];
+      if (st.DUSpotted[depth] >= static_cast<int32_t>(g.Monsters.size()) * 90 / 100) {
+        Get(g, UnstealthyGawalt);
+      }
     }
     m.Alerted = true;
   }

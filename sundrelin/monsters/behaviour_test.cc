@@ -131,8 +131,10 @@ TEST(BehaviourTest, TerrainDeathsAreCountedOnlyInSight) {
     MoveTo(g, m, {3, 0});
     EXPECT_TRUE(m.Dead);
     EXPECT_EQ(g.Stats.Killed, inSight ? 1 : 0);
-    EXPECT_EQ(logTexts(g), inSight ? std::vector<std::string>{"The guard falls into the abyss."}
-                                   : std::vector<std::string>{});
+    const std::vector<std::string> seen = {"Achievement: Assassin.",
+                                           "The guard falls into the abyss."};
+    EXPECT_EQ(logTexts(g), inSight ? seen : std::vector<std::string>{});
+    EXPECT_EQ(g.Stats.Achievements.contains("Assassin"), inSight);
   }
 }
 
@@ -184,11 +186,14 @@ TEST(BehaviourTest, NoticingThePlayer) {
     std::vector<std::string> want;
   };
   const tc cases[] = {
-      {Resting, MonsGuard, {"The guard awakens."}},
-      {Wandering, MonsGuard, {"The guard notices you."}},
-      {Watching, MonsGuard, {"The guard notices you."}},
+      // The level's only monster alerted makes the player unstealthy.
+      {Resting, MonsGuard, {"The guard awakens.", "Achievement: Unstealthy Gawalt."}},
+      {Wandering, MonsGuard, {"The guard notices you.", "Achievement: Unstealthy Gawalt."}},
+      {Watching, MonsGuard, {"The guard notices you.", "Achievement: Unstealthy Gawalt."}},
       {Hunting, MonsGuard, {}},
-      {Wandering, MonsDog, {"The dog notices you.", "The dog barks."}},
+      {Wandering,
+       MonsDog,
+       {"The dog notices you.", "Achievement: Unstealthy Gawalt.", "The dog barks."}},
   };
   for (const tc& c : cases) {
     game g = arena({".g@"});

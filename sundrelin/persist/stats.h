@@ -1,5 +1,6 @@
-// The game's statistics record, counted level by level and saved with the game, and the names of
-// the achievements it leads to.
+// The game's statistics record, counted level by level and saved with the game, the names of the
+// achievements it leads to, and the counting done at the end of a turn, on leaving a level and
+// on the first visit of a notable cell.
 #pragma once
 
 #include <array>
@@ -119,5 +120,18 @@ inline constexpr achievement Loremaster = "Loremaster";
 inline constexpr achievement PitifulDeath = "Pitiful Death";
 inline constexpr achievement RescuedRudurad = "Rescued Rudurad";
 inline constexpr achievement RecoveredArtifact = "Recovered Gem Portal Artifact";
+
+struct game;
+
+// Counts one player turn: turns at all and at this depth, and those spent wounded, with monsters
+// in sight, or both.
+void TurnStats(game& g);
+// Fixes the percentages of the level being left (explored cells, sleeping, killed and alerted
+// monsters) and awards the explorer achievements.
+void LevelStats(game& g);
+// Counts the first visit of the notable cell p on this level, with its achievement.
+void Reach(game& g, tessera::Point p);
+// The stealth, insomnia and antimagic achievements of the levels just left, checked on descending.
+void DescentAchievements(game& g);
 
 }  // namespace sundrelin

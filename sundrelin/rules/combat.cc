@@ -5,6 +5,7 @@
 #include "sundrelin/interface/log.h"
 #include "sundrelin/monsters/monster.h"
 #include "sundrelin/perception/los.h"
+#include "sundrelin/persist/achievements.h"
 #include "sundrelin/rules/game.h"
 
 namespace sundrelin {
@@ -37,6 +38,7 @@ void InflictDamage(game& g, const monster& m, int32_t dmg, int32_t threshold) {
 void HandleKill(game& g, monster& m) {
   ++g.Stats.Killed;
   ++g.Stats.KilledMons[m.Kind];
+  if (Sees(g.Player, m.P)) Get(g, Assassin);
   if (terrain(g.Dungeon.Cell(m.P)) == DoorCell) ComputeLOS(g);
   StoryPrint(g, "Death of " + Indefinite(m.Kind, false));
 }

@@ -7,6 +7,7 @@
 #include "sundrelin/dungeon/levelgen.h"
 #include "sundrelin/interface/log.h"
 #include "sundrelin/perception/los.h"
+#include "sundrelin/persist/achievements.h"
 #include "sundrelin/persist/io.h"
 #include "sundrelin/persist/settings.h"
 #include "sundrelin/rules/events.h"
@@ -114,6 +115,8 @@ bool onMonolithPortal(const game& g) {
 }
 
 bool descend(game& g, bool fell, std::optional<uint64_t> levelSeed) {
+  LevelStats(g);
+  DescentAchievements(g);
   if (onMonolithPortal(g)) {
     StoryPrint(g, "Escaped!");
     g.ExploredLevels = g.Depth;
@@ -148,7 +151,10 @@ bool Descend(game& g, bool fell, uint64_t levelSeed) { return descend(g, fell, l
 
 bool Died(game& g) {
   if (g.Player.HP >= 1) return false;
-  if (!g.Wizard) return true;
+  if (!g.Wizard) {
+    LevelStats(g);
+    return true;
+  }
   g.Player.HP = g.Player.HPMax();
   PrintStyled(g, "You died.", logSpecial);
   StoryPrint(g, "You died (wizard mode)");
@@ -172,6 +178,7 @@ void ApplyRest(game& g) {
   }
   PrintStyled(g, "You feel fresh again after eating banana and sleeping.", logStatus);
   StoryPrintf(g, "Rested in barrel (bananas: %d)", p.Bananas);
+  if (g.Stats.Rest == 10) Get(g, SleepyGawalt);
 }
 
 bool AutoPlayer(game& g) {

@@ -200,8 +200,11 @@ TEST(GameLifeTest, TheMonolithPortalWinsTheGame) {
   EXPECT_TRUE(Descend(g, false));
   EXPECT_EQ(g.Depth, -1);
   EXPECT_EQ(g.ExploredLevels, WinDepth);
-  EXPECT_THAT(g.Stats.Story, ElementsAre("Depth  8|Turn   500| Escaped!"));
-  EXPECT_TRUE(g.Log.empty());
+  // The achievements of the levels left come first: nine on a level without rests, magic or
+  // alerts.
+  EXPECT_EQ(g.Stats.Achievements.size(), 9u);
+  EXPECT_EQ(g.Stats.Story.back(), "Depth  8|Turn   500| Escaped!");
+  for (const logEntry& e : g.Log) EXPECT_TRUE(e.Text.starts_with("Achievement: ")) << e.Text;
 }
 
 struct diedCase {

@@ -10,6 +10,7 @@
 #include "sundrelin/perception/los.h"
 #include "sundrelin/perception/noise.h"
 #include "sundrelin/perception/path.h"
+#include "sundrelin/persist/achievements.h"
 #include "sundrelin/persist/settings.h"
 #include "sundrelin/rules/events.h"
 #include "sundrelin/rules/game.h"
@@ -43,6 +44,26 @@ void tireFromJump(game& g) {
   }
 }
 
+void destructorAchievements(game& g) {
+  switch (g.Stats.DestructionUse) {
+    case 20:
+      Get(g, DestructorNovice);
+      break;
+    case 40:
+      Get(g, DestructorInitiate);
+      break;
+    case 60:
+      Get(g, DestructorMaster);
+      break;
+    default:
+      break;
+  }
+}
+
+void acrobatAchievement(game& g) {
+  if (g.Stats.Jumps + g.Stats.WallJumps >= 15) Get(g, Acrobat);
+}
+
 void dig(game& g, Point p) {
   g.Dungeon.SetCell(p, RubbleCell);
   MakeNoise(g, 10, p);
@@ -50,6 +71,7 @@ void dig(game& g, Point p) {
   Fog(g, p, 1);
   ++g.Stats.Digs;
   ++g.Stats.DestructionUse;
+  destructorAchievements(g);
 }
 
 // The smoke that the cloak of smoking leaves behind.
@@ -123,6 +145,7 @@ void collectBanana(game& g) {
   StoryPrint(g, fmt::format("Found banana (bananas: {})", pl.Bananas));
   g.Objects.Bananas.erase(pl.P);
   g.Dungeon.SetCell(pl.P, GroundCell);
+  if (pl.Bananas == MaxBananas) Get(g, BananaCollector);
 }
 
 void collectFakeStairs(game& g) {
@@ -222,6 +245,7 @@ Error WallJump(game& g, Point p) {
   PlacePlayerAt(g, landing);
   ++g.Stats.WallJumps;
   Print(g, "You jump by propelling yourself against the wall.");
+  acrobatAchievement(g);
   return {};
 }
 
@@ -292,6 +316,7 @@ bumpResult Jump(game& g, monster& m) {
   ++g.Stats.Jumps;
   Print(g, "You jump over " + Definite(m.Kind, false));
   StoryPrint(g, fmt::format("Jumped over {}", String(m.Kind)));
+  acrobatAchievement(g);
   return {};
 }
 
@@ -356,6 +381,7 @@ void CollectGround(game& g) {
     default:
       break;
   }
+  if (ReachNotable(c)) Reach(g, g.Player.P);
 }
 
 Error Rest(game& g) {
@@ -446,6 +472,7 @@ Error ExtinguishFire(game& g) {
   g.Dungeon.SetCell(p, ExtinguishedCampfireCell);
   g.Objects.Lights[p] = false;
   ++g.Stats.Extinguishments;
+  if (g.Stats.Extinguishments >= 15) Get(g, LightExtinguisher);
   Print(g, "You extinguish the fire.");
   return {};
 }

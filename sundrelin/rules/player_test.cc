@@ -357,7 +357,9 @@ TEST(CollectGroundTest, Bananas) {
     PlayerBump(g, {1, 0});
     if (carried == 3) {
       EXPECT_EQ(g.Player.Bananas, 4);
-      EXPECT_EQ(lastLog(g), "You take a banana.");
+      ASSERT_GE(g.Log.size(), 2u);
+      EXPECT_EQ(g.Log[g.Log.size() - 2].Text, "You take a banana.");
+      EXPECT_EQ(lastLog(g), "Achievement: Banana Collector.");
       EXPECT_EQ(terrain(g.Dungeon.Cell({1, 0})), GroundCell);
       EXPECT_FALSE(g.Objects.Bananas.contains({1, 0}));
     } else {
