@@ -12,6 +12,7 @@
 #include "sundrelin/rules/events.h"
 #include "sundrelin/testing/testhome.h"
 #include "sundrelin/testing/testlevel.h"
+#include "sundrelin/testing/testmodel.h"
 #include "tessera/rl/events.h"
 #include "tessera/utf8.h"
 
@@ -37,16 +38,8 @@ class ExamineTest : public testing::Test {
   void SetUp() override { startOn(examineLevel); }
 
   void startOn(std::string_view picture) {
-    tessera::Rand rd(1);
-    md.g = game{};
-    md.g.md = &md;
-    InitFirstLevel(md.g, rd);
-    ASSERT_FALSE(BuildTestLevel(md.g, picture));
-    md.g.Events = tessera::rl::NewEventQueue<event>();
-    md.g.Depth = 1;
-    ComputeLOS(md.g);
+    StartOnTestLevel(md, picture);
     md.g.Log.clear();
-    md.mode = modeNormal;
   }
 
   monster& addMonster(monsterKind kind, Point p, monsterState state) {
