@@ -151,6 +151,14 @@ tessera::Key SoakPlayer::keyFor(action a) const {
 
 tessera::Key SoakPlayer::towardsStairs() const {
   const sundrelin::game& g = md->g;
+  // Sealed stairs send the player to the seal stone first.
+  const bool sealed = std::ranges::any_of(
+      g.Objects.Stairs, [](const auto& entry) { return entry.second == sundrelin::BlockedStair; });
+  const auto goal = [&](Point p) {
+    if (!sealed) return sundrelin::terrain(g.Dungeon.Cell(p)) == sundrelin::StairCell;
+    const auto stone = g.Objects.Stones.find(p);
+    return stone != g.Objects.Stones.end() && stone->second == sundrelin::SealStone;
+  };
   constexpr int32_t cells = sundrelin::DungeonWidth * sundrelin::DungeonHeight;
   // The first step of the path to each cell, by breadth-first search from the player.
   std::vector<int8_t> first(cells, -1);
@@ -159,7 +167,7 @@ tessera::Key SoakPlayer::towardsStairs() const {
   for (size_t head = 0; head < frontier.size(); ++head) {
     const Point p = frontier[head];
     const int8_t from = first[static_cast<size_t>(sundrelin::idx(p))];
-    if (p != g.Player.P && sundrelin::terrain(g.Dungeon.Cell(p)) == sundrelin::StairCell) {
+    if (p != g.Player.P && goal(p)) {
       return keyFor(moves[static_cast<size_t>(from)]);
     }
     for (size_t d = 0; d < moveSteps.size(); ++d) {
@@ -190,7 +198,9 @@ void SoakPlayer::purposefulInput() {
     key(randomMove);
     return;
   }
-  if (sundrelin::terrain(g.Dungeon.Cell(g.Player.P)) == sundrelin::StairCell) {
+  // Stairs are taken, and stones (the seal stone among them) activated.
+  const sundrelin::cell here = sundrelin::terrain(g.Dungeon.Cell(g.Player.P));
+  if ((here == sundrelin::StairCell || here == sundrelin::StoneCell) && md->interact().possible) {
     key(keyFor(sundrelin::ActionInteract));
     return;
   }

@@ -46,7 +46,8 @@ class SoakPlayer {
   void key(const tessera::Key& k);
   // The first key the normal-mode table binds to a.
   tessera::Key keyFor(sundrelin::action a) const;
-  // The key of the first step towards the nearest stairs; empty when none is reachable.
+  // The key of the first step towards the nearest stairs, or the seal stone while they are
+  // sealed; empty when none is reachable.
   tessera::Key towardsStairs() const;
   void check();
   void roundTrip();
