@@ -235,16 +235,7 @@ void seeMonsters(game& g) {
   for (monster& m : g.Monsters) {
     if (m.Dead || !Sees(g.Player, m.P)) continue;
     ComputeLOS(g, m);
-    if (const auto it = g.LastMonsterKnownAt.find(m.P); it != g.LastMonsterKnownAt.end()) {
-      const auto other = static_cast<size_t>(it->second);
-      if (it->second != m.Index && other < g.Monsters.size() && !g.Monsters[other].Dead) {
-        g.Monsters[other].LastKnownPos = {-1, -1};
-      }
-    }
-    if (valid(m.LastKnownPos)) g.LastMonsterKnownAt.erase(m.LastKnownPos);
-    g.LastMonsterKnownAt[m.P] = m.Index;
-    m.LastKnownState = m.State;
-    m.LastKnownPos = m.P;
+    RememberAt(g, m, m.P);
     if (!m.Seen) {
       m.Seen = true;
       Print(g, fmt::format("You see {} ({}).", Indefinite(m.Kind, false), String(m.State)));
