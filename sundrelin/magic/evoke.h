@@ -28,8 +28,4 @@ std::vector<monster*> MonstersInCardinalLOS(game& g);
 // events.
 void SwapWithMonster(game& g, monster& m);
 
-// Teleport-other magic on m: it reappears far away, and a kind that reflects such magic sends
-// the player away too. True when it reflected.
-bool TeleportAwayReflected(game& g, monster& m);
-
 }  // namespace sundrelin

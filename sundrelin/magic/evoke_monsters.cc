@@ -109,14 +109,6 @@ void SwapWithMonster(game& g, monster& m) {
   }
 }
 
-bool TeleportAwayReflected(game& g, monster& m) {
-  TeleportAway(g, m);
-  if (!ReflectsTeleport(m.Kind)) return false;
-  PrintfStyled(g, "The %s reflected back some energies.", logNotable, String(m.Kind));
-  Teleportation(g);
-  return true;
-}
-
 Error EvokeConfusion(game& g) {
   return luminousWave(
       g, [&g](monster& m) { return EnterConfusion(g, m); },

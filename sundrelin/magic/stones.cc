@@ -172,12 +172,7 @@ Error ActivateTeleportStone(game& g) {
     monster& m = g.Monsters[i];
     // A door-opening monster comes back to search where it vanished.
     if (CanOpenDoors(m.Kind) && !valid(m.Search)) m.Search = m.P;
-    TeleportAway(g, m);
-    if (ReflectsTeleport(m.Kind)) {
-      Printf(g, "The %s reflected back some energies.", String(m.Kind));
-      Teleportation(g);
-      break;
-    }
+    if (TeleportAwayReflected(g, m)) break;
   }
   return {};
 }

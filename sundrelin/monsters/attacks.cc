@@ -53,11 +53,7 @@ void amuletReaction(game& g, monster& m) {
   switch (g.Player.Inventory.Neck) {
     case AmuletTeleport:
       PrintStyled(g, "Your amulet shines.", logNotable);
-      TeleportAway(g, m);
-      if (ReflectsTeleport(m.Kind)) {
-        PrintfStyled(g, "The %s reflected back some energies.", logNotable, name(m));
-        Teleportation(g);
-      }
+      TeleportAwayReflected(g, m);
       break;
     case AmuletConfusion:
       EnterConfusion(g, m);

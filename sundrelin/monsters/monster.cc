@@ -194,6 +194,14 @@ void TeleportAway(game& g, monster& m) {
   }
 }
 
+bool TeleportAwayReflected(game& g, monster& m) {
+  TeleportAway(g, m);
+  if (!ReflectsTeleport(m.Kind)) return false;
+  PrintfStyled(g, "The %s reflected back some energies.", logNotable, String(m.Kind));
+  Teleportation(g);
+  return true;
+}
+
 bool PutStatus(game& g, monster& m, monsterStatus s, int32_t n) {
   int32_t& turns = m.Statuses[static_cast<size_t>(s)];
   if (turns > 0) return false;

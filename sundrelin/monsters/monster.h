@@ -359,6 +359,9 @@ void PlaceAt(game& g, monster& m, tessera::Point p);
 void PlaceAtStart(game& g, monster& m, tessera::Point p);
 // Teleport-other magic: the monster reappears at least 15 steps away.
 void TeleportAway(game& g, monster& m);
+// TeleportAway, after which a kind that reflects such magic sends the player away too; true
+// when it reflected.
+bool TeleportAwayReflected(game& g, monster& m);
 
 // The monster becomes confused; true when it took effect.
 bool EnterConfusion(game& g, monster& m);
