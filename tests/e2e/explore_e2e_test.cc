@@ -1,7 +1,6 @@
 // Automatic play and examination in a real terminal: a saved first level is resumed; "o"
 // explores it until exploration stops with its message, and "x" with the cursor keys shows the
 // information box, which Escape takes away.
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -16,6 +15,7 @@
 #include "sundrelin/persist/io.h"
 #include "sundrelin/persist/settings.h"
 #include "sundrelin/rules/game.h"
+#include "sundrelin/testing/testhome.h"
 #include "tessera/log.h"
 #include "tests/e2e/tmux.h"
 
@@ -77,16 +77,12 @@ bool boxShown(const std::string& screen) {
 class ExploreE2ETest : public testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/explore-e2e-XXXXXX";
-    ASSERT_TRUE(::mkdtemp(tmpl));
-    root = tmpl;
     tessera::LogDiscard();
     sundrelin::ProcessRand().Seed(2026);
     sundrelin::InitLevel(g, 2026);
   }
-  void TearDown() override { fs::remove_all(root); }
 
-  fs::path dataDir() const { return root / ".local/share/sundrelin"; }
+  fs::path dataDir() const { return home.DataDir(); }
 
   // Saves g where the game looks for it and starts the game past its welcome screen.
   void resume() {
@@ -109,7 +105,8 @@ class ExploreE2ETest : public testing::Test {
     })) << session->Capture();
   }
 
-  fs::path root;
+  sundrelin::testHome home;  // also the home of the programs the test starts
+  const fs::path root = home.Root();
   sundrelin::game g;
   std::unique_ptr<TmuxSession> session;
 };

@@ -1,7 +1,6 @@
 // The game in a real terminal, with its data directory in a fresh home: the welcome screen, the
 // map, moving, help and messages, quitting with and without saving, resuming, signals, the log
 // file, and saved games that are damaged or left by a failed write.
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -18,6 +17,7 @@
 #include "gtest/gtest.h"
 #include "sundrelin/interface/draw.h"
 #include "sundrelin/interface/terminal.h"
+#include "sundrelin/testing/testhome.h"
 #include "tessera/grid.h"
 #include "tessera/recording.h"
 #include "tessera/stream.h"
@@ -221,17 +221,10 @@ const std::vector<std::string> terminalTypes = {"xterm-256color", "tmux-256color
 
 class GameE2ETest : public testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/game-e2e-XXXXXX";
-    ASSERT_TRUE(::mkdtemp(tmpl));
-    root = tmpl;
-  }
-  void TearDown() override { fs::remove_all(root); }
+  fs::path dataDir() const { return home.DataDir(); }
 
-  fs::path dataDir() const { return root / ".local/share/sundrelin"; }
-
-  SessionOptions options(std::vector<std::string> args = {}, std::string home = "") const {
-    return GameOptions(home.empty() ? root.string() : home, std::move(args));
+  SessionOptions options(std::vector<std::string> args = {}, std::string otherHome = "") const {
+    return GameOptions(otherHome.empty() ? root.string() : otherHome, std::move(args));
   }
 
   // Waits for the welcome screen, then leaves it for the map.
@@ -247,7 +240,8 @@ class GameE2ETest : public testing::Test {
     return testing::AssertionSuccess();
   }
 
-  fs::path root;
+  sundrelin::testHome home;  // also the home of the programs the test starts
+  const fs::path root = home.Root();
 };
 
 TEST_F(GameE2ETest, WelcomeScreenToTheCharacterAndColour) {

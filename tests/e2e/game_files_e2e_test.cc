@@ -2,7 +2,6 @@
 // saved games that cannot be loaded kept aside, and the messages of unusable data directories and
 // failed saves.
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <csignal>
 #include <cstdlib>
@@ -16,6 +15,7 @@
 #include <vector>
 
 #include "gtest/gtest.h"
+#include "sundrelin/testing/testhome.h"
 #include "tests/e2e/tmux.h"
 
 namespace e2e {
@@ -62,14 +62,7 @@ std::string readFile(const fs::path& path) {
 
 class GameFilesE2ETest : public testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/game-files-e2e-XXXXXX";
-    ASSERT_TRUE(::mkdtemp(tmpl));
-    root = tmpl;
-  }
-  void TearDown() override { fs::remove_all(root); }
-
-  fs::path dataDir() const { return root / ".local/share/sundrelin"; }
+  fs::path dataDir() const { return home.DataDir(); }
 
   // The game with HOME set to home (the test's folder unless given).
   SessionOptions game(std::vector<std::string> env = {}) const {
@@ -105,7 +98,8 @@ class GameFilesE2ETest : public testing::Test {
     });
   }
 
-  fs::path root;
+  sundrelin::testHome home;  // also the home of the programs the test starts
+  const fs::path root = home.Root();
 };
 
 // An option that is not one is named as typed, once, before the usage.

@@ -1,12 +1,12 @@
 // The menus in a real terminal: the inventory, the evocation menu and the settings open from the
 // keyboard, and a key bound in the key-bindings list is kept when the game is started again.
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "gtest/gtest.h"
+#include "sundrelin/testing/testhome.h"
 #include "tests/e2e/game_start.h"
 #include "tests/e2e/tmux.h"
 
@@ -24,13 +24,6 @@ bool shows(const std::string& screen, const std::vector<std::string>& texts) {
 
 class MenusE2ETest : public testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/menus-e2e-XXXXXX";
-    ASSERT_TRUE(::mkdtemp(tmpl));
-    root = tmpl;
-  }
-  void TearDown() override { fs::remove_all(root); }
-
   SessionOptions options() const { return GameOptions(root.string()); }
 
   // Types k and waits until every text is on the screen.
@@ -53,7 +46,8 @@ class MenusE2ETest : public testing::Test {
     return testing::AssertionFailure() << title << " stays open:\n" << s.Capture();
   }
 
-  fs::path root;
+  sundrelin::testHome home;  // also the home of the programs the test starts
+  const fs::path root = home.Root();
 };
 
 TEST_F(MenusE2ETest, InventoryEvocationAndSettingsOpenFromTheKeyboard) {

@@ -1,7 +1,6 @@
 // Monsters in a real terminal: a saved first level whose guard stands beside the player is
 // resumed; the guard is drawn with its letter and, after one turn, notices the player; a guard
 // beside a wounded player brings the critical warning, then death and the end of the game.
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -18,6 +17,7 @@
 #include "sundrelin/persist/settings.h"
 #include "sundrelin/rules/game.h"
 #include "sundrelin/rules/utils.h"
+#include "sundrelin/testing/testhome.h"
 #include "tessera/log.h"
 #include "tessera/utf8.h"
 #include "tests/e2e/gamesession.h"
@@ -76,14 +76,7 @@ Point guardBesidePlayer(sundrelin::game& g) {
 
 class MonstersE2ETest : public testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/monsters-e2e-XXXXXX";
-    ASSERT_TRUE(::mkdtemp(tmpl));
-    root = tmpl;
-  }
-  void TearDown() override { fs::remove_all(root); }
-
-  fs::path dataDir() const { return root / ".local/share/sundrelin"; }
+  fs::path dataDir() const { return home.DataDir(); }
 
   // Saves g where the game looks for it and starts the game past its welcome screen.
   void resume(const sundrelin::game& g, std::unique_ptr<TmuxSession>& s) {
@@ -92,7 +85,8 @@ class MonstersE2ETest : public testing::Test {
     ASSERT_TRUE(StartPastWelcome(s, root));
   }
 
-  fs::path root;
+  sundrelin::testHome home;  // also the home of the programs the test starts
+  const fs::path root = home.Root();
 };
 
 TEST_F(MonstersE2ETest, AGuardBesideThePlayerIsDrawnAndNoticesThePlayer) {

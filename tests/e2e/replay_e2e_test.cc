@@ -1,6 +1,5 @@
 // Replaying a recorded run in a real terminal: the frames at their pace, the viewer's keys and
 // help page, the default location, and the files that cannot be replayed.
-#include <unistd.h>
 
 #include <chrono>
 #include <csignal>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "gtest/gtest.h"
+#include "sundrelin/testing/testhome.h"
 #include "tessera/recording.h"
 #include "tessera/stream.h"
 #include "tests/e2e/tmux.h"
@@ -50,13 +50,6 @@ std::vector<tessera::Frame> run() {
 
 class ReplayE2ETest : public testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/replay-e2e-XXXXXX";
-    ASSERT_TRUE(::mkdtemp(tmpl));
-    root = tmpl;
-  }
-  void TearDown() override { fs::remove_all(root); }
-
   SessionOptions options(const std::string& file) const {
     SessionOptions o;
     o.Command = {SUNDRELIN_BINARY, "-r", file};
@@ -64,7 +57,8 @@ class ReplayE2ETest : public testing::Test {
     return o;
   }
 
-  fs::path root;
+  sundrelin::testHome home;  // also the home of the programs the test starts
+  const fs::path root = home.Root();
 };
 
 TEST_F(ReplayE2ETest, PlaysPausesStepsAndQuits) {

@@ -1,7 +1,6 @@
 // The status line and the statistics dump in a real terminal, with the data directory in a fresh
 // home: the bottom row shows the depth and the hearts, pointing at a button describes it, and
 // the dump key writes the statistics file.
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -10,6 +9,7 @@
 #include <vector>
 
 #include "gtest/gtest.h"
+#include "sundrelin/testing/testhome.h"
 #include "tests/e2e/tmux.h"
 
 namespace e2e {
@@ -40,13 +40,6 @@ int columnOf(const std::string& row, const std::string& text) {
 
 class StatusE2ETest : public testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/status-e2e-XXXXXX";
-    ASSERT_TRUE(::mkdtemp(tmpl));
-    root = tmpl;
-  }
-  void TearDown() override { fs::remove_all(root); }
-
   SessionOptions options() const {
     SessionOptions o;
     o.Command = {SUNDRELIN_BINARY};
@@ -55,7 +48,8 @@ class StatusE2ETest : public testing::Test {
     return o;
   }
 
-  fs::path root;
+  sundrelin::testHome home;  // also the home of the programs the test starts
+  const fs::path root = home.Root();
 };
 
 TEST_F(StatusE2ETest, StatusLineShowsDepthAndHeartsAndTheDumpKeyWritesTheFile) {

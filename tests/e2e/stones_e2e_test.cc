@@ -1,6 +1,5 @@
 // A sealed staircase in a real terminal: standing on the level's seal stone, the player activates
 // it, goes to the stairs and takes them down.
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -13,6 +12,7 @@
 #include "sundrelin/rules/events.h"
 #include "sundrelin/rules/game.h"
 #include "sundrelin/rules/player.h"
+#include "sundrelin/testing/testhome.h"
 #include "tessera/log.h"
 #include "tessera/rl/events.h"
 #include "tests/e2e/gamesession.h"
@@ -52,9 +52,8 @@ bool onSealStone(sundrelin::game& g, uint64_t seed) {
 
 TEST(StonesE2ETest, TheSealStoneOpensTheStairsDown) {
   tessera::LogDiscard();
-  char tmpl[] = "/tmp/stones-e2e-XXXXXX";
-  ASSERT_TRUE(::mkdtemp(tmpl));
-  const fs::path root = tmpl;
+  const sundrelin::testHome home;
+  const fs::path& root = home.Root();
   sundrelin::game g;
   uint64_t seed = 1;
   while (!onSealStone(g, seed)) {
@@ -62,7 +61,7 @@ TEST(StonesE2ETest, TheSealStoneOpensTheStairsDown) {
     ASSERT_LT(++seed, 50u) << "no sealed level in 50 games";
   }
   const int32_t depth = g.Depth;
-  ASSERT_TRUE(WriteSavedGame(g, root / ".local/share/sundrelin"));
+  ASSERT_TRUE(WriteSavedGame(g, home.DataDir()));
   std::unique_ptr<TmuxSession> s;
   ASSERT_TRUE(StartPastWelcome(s, root, {"-n"}));
 
@@ -74,7 +73,6 @@ TEST(StonesE2ETest, TheSealStoneOpensTheStairsDown) {
   EXPECT_TRUE(s->WaitForText(" D:" + std::to_string(depth + 1) + " ")) << s->Capture();
   s->SendKeys({"S"});
   EXPECT_EQ(s->WaitExit(), 0);
-  fs::remove_all(root);
 }
 
 }  // namespace

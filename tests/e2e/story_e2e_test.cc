@@ -2,7 +2,6 @@
 // level further, frees her on the way down; a prison saved with the player beside Rudurad plays
 // the rescue, and its portal wins the game; the bottom level's artifact, once taken, opens the
 // portal that wins it too.
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -17,6 +16,7 @@
 #include "sundrelin/persist/io.h"
 #include "sundrelin/persist/settings.h"
 #include "sundrelin/rules/game.h"
+#include "sundrelin/testing/testhome.h"
 #include "sundrelin/testing/testlevel.h"
 #include "tessera/log.h"
 #include "tessera/rl/events.h"
@@ -115,15 +115,9 @@ bool logShows(const TmuxSession& s, std::string_view text) {
 
 class StoryE2ETest : public testing::Test {
  protected:
-  void SetUp() override {
-    tessera::LogDiscard();
-    char tmpl[] = "/tmp/story-e2e-XXXXXX";
-    ASSERT_TRUE(::mkdtemp(tmpl));
-    root = tmpl;
-  }
-  void TearDown() override { fs::remove_all(root); }
+  void SetUp() override { tessera::LogDiscard(); }
 
-  fs::path dataDir() const { return root / ".local/share/sundrelin"; }
+  fs::path dataDir() const { return home.DataDir(); }
 
   // Starts the game, on g's save when there is one, and leaves the welcome screen.
   void play(const sundrelin::game* g, std::unique_ptr<TmuxSession>& s) {
@@ -163,7 +157,8 @@ class StoryE2ETest : public testing::Test {
     EXPECT_FALSE(fs::exists(dataDir() / "save"));
   }
 
-  fs::path root;
+  sundrelin::testHome home;  // also the home of the programs the test starts
+  const fs::path root = home.Root();
 };
 
 TEST_F(StoryE2ETest, WizardDescentReachesThePrisonAndFreesRuduradOnTheWayDown) {

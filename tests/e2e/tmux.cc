@@ -135,7 +135,13 @@ TmuxSession::TmuxSession(SessionOptions options) {
 }
 
 TmuxSession::~TmuxSession() {
+  // A program still running saves on the hang-up that closing the server sends: wait until it has
+  // ended, so that nothing writes into the test's home after the test has removed it.
+  const int program = socket.empty() ? 0 : ProgramPid();
   if (!socket.empty()) run({"tmux", "-S", socket, "kill-server"});
+  if (program > 0) {
+    WaitUntil([program] { return ::kill(program, 0) != 0; }, std::chrono::seconds(5));
+  }
   if (!dir.empty()) {
     std::error_code ignored;
     std::filesystem::remove_all(dir, ignored);
