@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +16,7 @@
 #include "sundrelin/rules/game.h"
 #include "sundrelin/testing/testhome.h"
 #include "tessera/log.h"
+#include "tests/e2e/screen.h"
 #include "tests/e2e/tmux.h"
 
 namespace e2e {
@@ -24,32 +24,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::string> screenLines(const std::string& screen) {
-  std::vector<std::string> out;
-  std::istringstream in(screen);
-  for (std::string l; std::getline(in, l);) out.push_back(l);
-  out.resize(24);
-  return out;
-}
-
-// Where '@' stands on the map rows, as (column in bytes, row); (-1, -1) when it is not shown.
-std::pair<size_t, int> playerOnScreen(const std::string& screen) {
-  const std::vector<std::string> ls = screenLines(screen);
-  for (int y = 2; y < 23; ++y) {
-    if (const size_t x = ls[static_cast<size_t>(y)].find('@'); x != std::string::npos) {
-      return {x, y};
-    }
-  }
-  return {std::string::npos, -1};
-}
-
-std::string logRows(const std::string& screen) {
-  const std::vector<std::string> ls = screenLines(screen);
-  return ls[0] + " " + ls[1];
-}
-
 bool logHasOneOf(const std::string& screen, const std::vector<std::string_view>& texts) {
-  const std::string log = logRows(screen);
+  const std::string log = LogText(screen);
   for (const std::string_view text : texts) {
     if (log.find(text) != std::string::npos) return true;
   }
@@ -70,7 +46,7 @@ const std::vector<std::string_view> doneTexts = {
 
 // Whether a box corner stands in a screen row of the map area.
 bool boxShown(const std::string& screen) {
-  const std::vector<std::string> ls = screenLines(screen);
+  const std::vector<std::string> ls = ScreenLines(screen);
   return ls[2].find("┌") != std::string::npos;
 }
 
@@ -101,7 +77,7 @@ class ExploreE2ETest : public testing::Test {
     ASSERT_TRUE(session->WaitForText("SUNDRELIN")) << session->Capture();
     session->SendKeys({"Space"});
     ASSERT_TRUE(session->WaitUntil([](const std::string& screen) {
-      return screen.find("SUNDRELIN") == std::string::npos && playerOnScreen(screen).second >= 0;
+      return PlayerAt(screen).has_value();
     })) << session->Capture();
   }
 
@@ -116,11 +92,11 @@ TEST_F(ExploreE2ETest, ExplorationRunsUntilItStopsWithAMessage) {
   resume();
   ASSERT_TRUE(session);
   TmuxSession& s = *session;
-  const auto start = playerOnScreen(s.Capture());
+  const auto start = PlayerAt(s.Capture());
   s.SendKeys({"o"});
   ASSERT_TRUE(s.WaitUntil([](const std::string& screen) { return logHasOneOf(screen, stopTexts); }))
       << s.Capture();
-  EXPECT_NE(playerOnScreen(s.Capture()), start) << s.Capture();
+  EXPECT_NE(PlayerAt(s.Capture()), start) << s.Capture();
   // Each object seen on the way halts exploration; "o" goes on until nothing is left for it.
   std::string screen = s.Capture();
   for (int presses = 0; presses < 60 && !logHasOneOf(screen, doneTexts); ++presses) {

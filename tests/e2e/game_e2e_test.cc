@@ -23,6 +23,7 @@
 #include "tessera/stream.h"
 #include "tessera/utf8.h"
 #include "tests/e2e/game_start.h"
+#include "tests/e2e/screen.h"
 #include "tests/e2e/tmux.h"
 
 namespace e2e {
@@ -102,28 +103,9 @@ termScreen parseStyled(const std::string& capture) {
   return screen;
 }
 
-// The code points of a screen line.
-std::vector<int32_t> runes(const std::string& line) {
-  std::vector<int32_t> out;
-  for (std::string_view rest = line; !rest.empty();) {
-    const tessera::DecodedRune r = tessera::DecodeUTF8(rest);
-    out.push_back(r.Rune);
-    rest.remove_prefix(r.Size);
-  }
-  return out;
-}
-
-std::vector<std::string> lines(const std::string& screen) {
-  std::vector<std::string> out;
-  std::istringstream in(screen);
-  for (std::string l; std::getline(in, l);) out.push_back(l);
-  out.resize(24);
-  return out;
-}
-
 // The map rows (2 to 22) of a screen.
 std::string mapRows(const std::string& screen) {
-  const std::vector<std::string> ls = lines(screen);
+  const std::vector<std::string> ls = ScreenLines(screen);
   std::string out;
   for (int y = 2; y <= 22; ++y) out += ls[static_cast<size_t>(y)] + "\n";
   return out;
@@ -133,44 +115,14 @@ std::string mapRows(const std::string& screen) {
 // is drawn anew, by chance, whenever the map information is refreshed, also when a game resumes.
 std::vector<std::vector<int32_t>> mapWithoutNoise(const std::string& screen) {
   constexpr int32_t noiseMark = 0x266B;  // ♫
-  const std::vector<std::string> ls = lines(screen);
+  const std::vector<std::string> ls = ScreenLines(screen);
   std::vector<std::vector<int32_t>> rows;
   for (int y = 2; y <= 22; ++y) {
-    std::vector<int32_t> r = runes(ls[static_cast<size_t>(y)]);
+    std::vector<int32_t> r = Runes(ls[static_cast<size_t>(y)]);
     std::replace(r.begin(), r.end(), noiseMark, int32_t{' '});
     rows.push_back(std::move(r));
   }
   return rows;
-}
-
-// The player's position on the map, if shown. The welcome picture has a monkey of its own.
-std::optional<tessera::Point> playerAt(const std::string& screen) {
-  if (screen.find("SUNDRELIN") != std::string::npos) return std::nullopt;
-  const std::vector<std::string> ls = lines(screen);
-  for (int y = 2; y <= 22; ++y) {
-    const std::vector<int32_t> r = runes(ls[static_cast<size_t>(y)]);
-    for (size_t x = 0; x < r.size(); ++x) {
-      if (r[x] == '@') return tessera::Point{static_cast<int32_t>(x), y};
-    }
-  }
-  return std::nullopt;
-}
-
-int32_t runeAt(const std::string& screen, tessera::Point p) {
-  const std::vector<int32_t> r = runes(lines(screen)[static_cast<size_t>(p.Y)]);
-  return static_cast<size_t>(p.X) < r.size() ? r[static_cast<size_t>(p.X)] : ' ';
-}
-
-// The two message rows as one text: the log wraps its words there.
-std::string logText(const std::string& screen) {
-  const std::vector<std::string> ls = lines(screen);
-  return ls[0] + " " + ls[1];
-}
-
-// Waits until the message rows show text.
-bool waitForMessage(const TmuxSession& s, const std::string& text) {
-  return s.WaitUntil(
-      [&](const std::string& screen) { return logText(screen).find(text) != std::string::npos; });
 }
 
 std::string readFile(const fs::path& path) {
@@ -227,14 +179,10 @@ class GameE2ETest : public testing::Test {
     return GameOptions(otherHome.empty() ? root.string() : otherHome, std::move(args));
   }
 
-  // Waits for the welcome screen, then leaves it for the map.
+  // Leaves the welcome screen and waits for the map.
   static testing::AssertionResult enterGame(TmuxSession& s) {
-    if (!s.Error().empty()) return testing::AssertionFailure() << s.Error();
-    if (!s.WaitForText("SUNDRELIN")) {
-      return testing::AssertionFailure() << "no welcome screen:\n" << s.Capture();
-    }
-    s.SendKeys({"Space"});
-    if (!s.WaitUntil([](const std::string& screen) { return playerAt(screen).has_value(); })) {
+    if (testing::AssertionResult left = LeaveWelcome(s); !left) return left;
+    if (!s.WaitUntil([](const std::string& screen) { return PlayerAt(screen).has_value(); })) {
       return testing::AssertionFailure() << "no map:\n" << s.Capture();
     }
     return testing::AssertionSuccess();
@@ -279,16 +227,16 @@ TEST_F(GameE2ETest, PlayMoveHelpMessagesAndQuitWithoutSaving) {
   // Step onto a neighbouring floor cell. (The start message is checked in the message history
   // below: on some levels the sights of the first turn push it off the two message rows.)
   const std::string screen = s.Capture();
-  const tessera::Point at = *playerAt(screen);
+  const tessera::Point at = *PlayerAt(screen);
   const std::vector<std::pair<std::string, tessera::Point>> moves = {
       {"h", {-1, 0}}, {"j", {0, 1}}, {"k", {0, -1}}, {"l", {1, 0}}};
   bool moved = false;
   for (const auto& [k, d] : moves) {
     // Floor, or a door: the start room may have doors on every side.
-    if (const int32_t r = runeAt(screen, at.Add(d)); r != '.' && r != '+') continue;
+    if (const int32_t r = RuneAt(screen, at.Add(d)); r != '.' && r != '+') continue;
     s.SendKeys({k});
     const tessera::Point to = at.Add(d);
-    EXPECT_TRUE(s.WaitUntil([&](const std::string& now) { return playerAt(now) == to; }))
+    EXPECT_TRUE(s.WaitUntil([&](const std::string& now) { return PlayerAt(now) == to; }))
         << s.Capture();
     moved = true;
     break;
@@ -308,10 +256,10 @@ TEST_F(GameE2ETest, PlayMoveHelpMessagesAndQuitWithoutSaving) {
   s.SendKeys({"x"});
 
   s.SendKeys({"Q"});
-  ASSERT_TRUE(waitForMessage(s, "Do you really want to quit without saving? [y/N]")) << s.Capture();
+  ASSERT_TRUE(WaitForMessage(s, "Do you really want to quit without saving? [y/N]")) << s.Capture();
   s.SendKeys({"n"});
   s.SendKeys({"Z"});
-  ASSERT_TRUE(waitForMessage(s, "Key 'Z' does nothing. Type ? for help.")) << s.Capture();
+  ASSERT_TRUE(WaitForMessage(s, "Key 'Z' does nothing. Type ? for help.")) << s.Capture();
   EXPECT_TRUE(fs::exists(dataDir() / "replay.part"));
 
   s.SendKeys({"Q"});
@@ -370,7 +318,7 @@ TEST_F(GameE2ETest, ClosingTheTerminalSavesTheGameAndKeepsItsRecording) {
   TmuxSession s(options());
   ASSERT_TRUE(enterGame(s));
   s.SendKeys({"Z"});
-  ASSERT_TRUE(waitForMessage(s, "Key 'Z' does nothing.")) << s.Capture();
+  ASSERT_TRUE(WaitForMessage(s, "Key 'Z' does nothing.")) << s.Capture();
   s.KillPane();
   EXPECT_EQ(s.WaitExit(), 0);
   EXPECT_GT(fs::file_size(dataDir() / "save"), 100u);
@@ -428,7 +376,7 @@ TEST_F(GameE2ETest, ControlZSuspendsAndTheShellsFgBringsTheGameBack) {
     // Keys reach the game again; it saves and ends.
     s.SendKeys({"S"});
     ASSERT_TRUE(s.WaitUntil([](const std::string& screen) {
-      return screen.find("SUNDRELIN") == std::string::npos && !playerAt(screen);
+      return screen.find("SUNDRELIN") == std::string::npos && !PlayerAt(screen);
     })) << s.Capture();
     EXPECT_TRUE(givenBack(s, false));
     EXPECT_TRUE(fs::exists(dataDir() / "save"));
@@ -448,14 +396,14 @@ TEST_F(GameE2ETest, ATooSmallTerminalShowsANoticeUntilItIsLargeEnough) {
     const std::string notice = "The terminal is too small: 80×24 is needed (now 60×20).";
     ASSERT_TRUE(s.WaitForText(notice)) << s.Capture();
     // Centred: on the middle row, as far from the left as from the right.
-    const std::vector<std::string> rows = lines(s.Capture());
+    const std::vector<std::string> rows = ScreenLines(s.Capture());
     EXPECT_EQ(rows[9], std::string(2, ' ') + notice) << s.Capture();
 
     s.Resize(80, 24);
     ASSERT_TRUE(s.WaitForText("SUNDRELIN")) << s.Capture();
     EXPECT_EQ(s.Capture().find("too small"), std::string::npos) << s.Capture();
     s.SendKeys({"Space"});
-    ASSERT_TRUE(s.WaitUntil([](const std::string& screen) { return playerAt(screen).has_value(); }))
+    ASSERT_TRUE(s.WaitUntil([](const std::string& screen) { return PlayerAt(screen).has_value(); }))
         << s.Capture();
     const std::string map = mapRows(s.Capture());
 
@@ -496,18 +444,18 @@ TEST_F(GameE2ETest, WithoutUTF8EveryGlyphHasAnASCIIStandIn) {
   ASSERT_TRUE(s.WaitForText("#@.#~$..##*.&##..%.\".##")) << s.Capture();
   EXPECT_NE(s.Capture().find("#.##~~~..##+##..h.\"#._#"), std::string::npos) << s.Capture();
   s.SendKeys({"Space"});
-  ASSERT_TRUE(s.WaitUntil([](const std::string& screen) { return playerAt(screen).has_value(); }))
+  ASSERT_TRUE(s.WaitUntil([](const std::string& screen) { return PlayerAt(screen).has_value(); }))
       << s.Capture();
   const std::string map = mapRows(s.Capture());
   // Frontier marks border what the player has seen.
   EXPECT_NE(map.find('`'), std::string::npos) << map;
-  for (const int32_t r : runes(map)) EXPECT_LT(r, 0x7f) << "glyph U+" << std::hex << r;
+  for (const int32_t r : Runes(map)) EXPECT_LT(r, 0x7f) << "glyph U+" << std::hex << r;
   // The start message's arrow, read in the history: the first turn's sights can push it off the
   // message rows.
   s.SendKeys({"m"});
   EXPECT_TRUE(s.WaitForText("> Press ? for help on keys")) << s.Capture();
   s.SendKeys({"x"});
-  ASSERT_TRUE(s.WaitUntil([](const std::string& screen) { return playerAt(screen).has_value(); }))
+  ASSERT_TRUE(s.WaitUntil([](const std::string& screen) { return PlayerAt(screen).has_value(); }))
       << s.Capture();
   s.SendKeys({"?"});
   ASSERT_TRUE(s.WaitForText("\".\" or 5 or enter or mouse left on @")) << s.Capture();
@@ -524,7 +472,7 @@ TEST_F(GameE2ETest, LogFileReceivesTheMessages) {
   TmuxSession s(options({"-o", logFile.string(), "-s", "42"}));
   ASSERT_TRUE(enterGame(s));
   s.SendKeys({"Z"});
-  ASSERT_TRUE(waitForMessage(s, "Key 'Z' does nothing.")) << s.Capture();
+  ASSERT_TRUE(WaitForMessage(s, "Key 'Z' does nothing.")) << s.Capture();
   s.SendKeys({"S"});
   EXPECT_EQ(s.WaitExit(), 0);
   const std::string log = readFile(logFile);
@@ -544,7 +492,7 @@ TEST_F(GameE2ETest, DamagedSaveStartsANewGameWithAWarning) {
   EXPECT_TRUE(s.WaitForText("Warning: could not load old saved game… starting new game."))
       << s.Capture();
   s.SendKeys({"Space"});
-  ASSERT_TRUE(s.WaitUntil([](const std::string& screen) { return playerAt(screen).has_value(); }))
+  ASSERT_TRUE(s.WaitUntil([](const std::string& screen) { return PlayerAt(screen).has_value(); }))
       << s.Capture();
   s.SendKeys({"S"});
   EXPECT_EQ(s.WaitExit(), 0);
@@ -557,7 +505,7 @@ TEST_F(GameE2ETest, WithoutADataDirectoryTheGameIsPlayedWithoutSaving) {
   TmuxSession s(options({"-o", logFile.string()}, (root / "file").string()));
   ASSERT_TRUE(enterGame(s));
   s.SendKeys({"S"});
-  ASSERT_TRUE(waitForMessage(s, "Could not save state.")) << s.Capture();
+  ASSERT_TRUE(WaitForMessage(s, "Could not save state.")) << s.Capture();
   s.SendKeys({"Q"});
   s.SendKeys({"y"});
   EXPECT_EQ(s.WaitExit(), 0);

@@ -9,45 +9,20 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "gtest/gtest.h"
 #include "sundrelin/testing/testhome.h"
+#include "tests/e2e/game_start.h"
+#include "tests/e2e/screen.h"
 #include "tests/e2e/tmux.h"
 
 namespace e2e {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The two message rows as one text: the log wraps its words there.
-std::string messages(const std::string& screen) {
-  std::istringstream in(screen);
-  std::string first, second;
-  std::getline(in, first);
-  std::getline(in, second);
-  return first + " " + second;
-}
-
-// The screen cell (column, row) of the player on the map rows. The welcome picture has a monkey
-// of its own.
-std::optional<std::pair<int, int>> playerCell(const std::string& screen) {
-  if (screen.find("SUNDRELIN") != std::string::npos) return std::nullopt;
-  std::istringstream in(screen);
-  int y = 0;
-  for (std::string line; std::getline(in, line); ++y) {
-    if (y < 2 || y > 22) continue;
-    int x = 0;
-    for (const char c : line) {
-      if (c == '@') return std::pair{x, y};
-      if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++x;  // one column per code point
-    }
-  }
-  return std::nullopt;
-}
 
 int count(const std::string& text, const std::string& part) {
   int n = 0;
@@ -75,21 +50,6 @@ class GameFilesE2ETest : public testing::Test {
   }
 
   // Leaves the welcome screen for the map.
-  static testing::AssertionResult enter(TmuxSession& s) {
-    if (!s.Error().empty()) return testing::AssertionFailure() << s.Error();
-    if (!s.WaitForText("SUNDRELIN")) return testing::AssertionFailure() << s.Capture();
-    s.SendKeys({"Space"});
-    if (!s.WaitUntil([](const std::string& now) { return now.find("SUNDRELIN") == now.npos; })) {
-      return testing::AssertionFailure() << "still welcoming:\n" << s.Capture();
-    }
-    return testing::AssertionSuccess();
-  }
-
-  static bool waitForMessage(const TmuxSession& s, const std::string& text) {
-    return s.WaitUntil(
-        [&](const std::string& screen) { return messages(screen).find(text) != text.npos; });
-  }
-
   // Waits for a line of text that may be longer than the terminal is wide.
   static bool waitForLine(const TmuxSession& s, const std::string& text) {
     return s.WaitUntil([&](std::string screen) {
@@ -120,11 +80,11 @@ TEST_F(GameFilesE2ETest, MalformedOptionsAreNamedAsTyped) {
 
 TEST_F(GameFilesE2ETest, KeysAreNamedAsTyped) {
   TmuxSession s(game());
-  ASSERT_TRUE(enter(s));
+  ASSERT_TRUE(LeaveWelcome(s));
   s.SendText("@");
-  EXPECT_TRUE(waitForMessage(s, "Key '@' does nothing. Type ? for help.")) << s.Capture();
+  EXPECT_TRUE(WaitForMessage(s, "Key '@' does nothing. Type ? for help.")) << s.Capture();
   s.SendKeys({"S-Home"});
-  EXPECT_TRUE(waitForMessage(s, "Key 'Shift+Home' does nothing. Type ? for help.")) << s.Capture();
+  EXPECT_TRUE(WaitForMessage(s, "Key 'Shift+Home' does nothing. Type ? for help.")) << s.Capture();
 }
 
 TEST_F(GameFilesE2ETest, AClickOnThePlayerWaitsATurn) {
@@ -132,14 +92,14 @@ TEST_F(GameFilesE2ETest, AClickOnThePlayerWaitsATurn) {
   const fs::path log = root / "game.log";
   o.Command.insert(o.Command.end(), {"-o", log.string()});
   TmuxSession s(o);
-  ASSERT_TRUE(enter(s));
+  ASSERT_TRUE(LeaveWelcome(s));
   const std::string screen = s.Capture();
-  const std::optional<std::pair<int, int>> at = playerCell(screen);
+  const std::optional<tessera::Point> at = PlayerAt(screen);
   ASSERT_TRUE(at) << screen;
-  s.SendMouse(MousePrimary, at->first, at->second);
-  s.SendMouse(MousePrimary, at->first, at->second, true);
+  s.SendMouse(MousePrimary, at->X, at->Y);
+  s.SendMouse(MousePrimary, at->X, at->Y, true);
   s.SendKeys({"Z"});
-  ASSERT_TRUE(waitForMessage(s, "• Key 'Z' does nothing.")) << s.Capture();
+  ASSERT_TRUE(WaitForMessage(s, "• Key 'Z' does nothing.")) << s.Capture();
   s.SendKeys({"S"});
   ASSERT_EQ(s.WaitExit(), 0);
   EXPECT_NE(readFile(log).find("Depth 1:Turn 1:• Key 'Z' does nothing."), std::string::npos)
@@ -151,7 +111,7 @@ TEST_F(GameFilesE2ETest, ASaveThatCannotBeLoadedIsKeptAsSaveBad) {
   const std::string damaged = "\x78\x9c damaged";
   std::ofstream(dataDir() / "save") << damaged;
   TmuxSession s(game());
-  ASSERT_TRUE(enter(s));
+  ASSERT_TRUE(LeaveWelcome(s));
   // The first noises of the new level may already have pushed the warning up the log; the
   // history shows it, cut at the box's edge.
   s.SendKeys({"m"});
@@ -182,15 +142,15 @@ TEST_F(GameFilesE2ETest, AnUnusableDataDirectoryIsSaidOnce) {
   for (const homeCase& c : cases) {
     SCOPED_TRACE(c.home);
     TmuxSession s(game({"HOME=" + c.home}));
-    ASSERT_TRUE(enter(s));
-    ASSERT_TRUE(waitForMessage(s, c.says)) << s.Capture();
-    const std::string before = messages(s.Capture());
+    ASSERT_TRUE(LeaveWelcome(s));
+    ASSERT_TRUE(WaitForMessage(s, c.says)) << s.Capture();
+    const std::string before = LogText(s.Capture());
     EXPECT_EQ(before.find("Warning"), std::string::npos) << before;
     const std::string cause = c.says.substr(std::string("Error: ").size());
     EXPECT_EQ(count(before, cause), 1) << before;
     s.SendKeys({"S"});
-    ASSERT_TRUE(waitForMessage(s, "Could not save state.")) << s.Capture();
-    const std::string after = messages(s.Capture());
+    ASSERT_TRUE(WaitForMessage(s, "Could not save state.")) << s.Capture();
+    const std::string after = LogText(s.Capture());
     EXPECT_EQ(count(after, cause + " Could not save state."), 1) << after;
     EXPECT_EQ(count(after, cause + " Error: " + cause), 0) << "the save's failure once: " << after;
     EXPECT_NE(after[0], ' ') << after;
@@ -206,7 +166,7 @@ TEST_F(GameFilesE2ETest, AnUnusableDataDirectoryIsSaidOnce) {
 TEST_F(GameFilesE2ETest, AFailedSaveOnQuitIsReportedAfterTheTerminalIsBack) {
   fs::create_directories(dataDir() / "temp-save");
   TmuxSession s(game());
-  ASSERT_TRUE(enter(s));
+  ASSERT_TRUE(LeaveWelcome(s));
   s.Signal(SIGTERM);
   EXPECT_EQ(s.WaitExit(), 1);
   EXPECT_EQ(s.WaitForFormat("#{alternate_on}", "0"), "0");
@@ -220,7 +180,7 @@ TEST_F(GameFilesE2ETest, AFullDiskUnderTheRecordingIsReportedNamingTheFile) {
   fs::create_directories(dataDir());
   fs::create_symlink("/dev/full", dataDir() / "replay.part");
   TmuxSession s(game());
-  ASSERT_TRUE(enter(s));
+  ASSERT_TRUE(LeaveWelcome(s));
   s.Signal(SIGTERM);
   EXPECT_EQ(s.WaitExit(), 1);
   const std::string report = "writing to replay file: write " +
@@ -232,7 +192,7 @@ TEST_F(GameFilesE2ETest, AFullDiskUnderTheRecordingIsReportedNamingTheFile) {
 TEST_F(GameFilesE2ETest, ReplayHelpNamesTheSpaceKey) {
   {
     TmuxSession s(game());
-    ASSERT_TRUE(enter(s));
+    ASSERT_TRUE(LeaveWelcome(s));
     s.SendKeys({"S"});
     ASSERT_EQ(s.WaitExit(), 0);
   }

@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,8 +18,8 @@
 #include "sundrelin/rules/utils.h"
 #include "sundrelin/testing/testhome.h"
 #include "tessera/log.h"
-#include "tessera/utf8.h"
 #include "tests/e2e/gamesession.h"
+#include "tests/e2e/screen.h"
 #include "tests/e2e/tmux.h"
 
 namespace e2e {
@@ -28,30 +27,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using tessera::Point;
-
-std::vector<std::string> lines(const std::string& screen) {
-  std::vector<std::string> out;
-  std::istringstream in(screen);
-  for (std::string l; std::getline(in, l);) out.push_back(l);
-  out.resize(24);
-  return out;
-}
-
-int32_t runeAt(const std::string& screen, Point p) {
-  const std::string line = lines(screen)[static_cast<size_t>(p.Y)];
-  std::string_view rest = line;
-  for (int32_t x = 0; !rest.empty(); ++x) {
-    const tessera::DecodedRune r = tessera::DecodeUTF8(rest);
-    if (x == p.X) return r.Rune;
-    rest.remove_prefix(r.Size);
-  }
-  return ' ';
-}
-
-std::string logText(const std::string& screen) {
-  const std::vector<std::string> ls = lines(screen);
-  return ls[0] + " " + ls[1];
-}
 
 // The first level of a fixed game, with the player moved beside its first guard, which is awake
 // and faces the player. Returns the guard's position.
@@ -100,12 +75,12 @@ TEST_F(MonstersE2ETest, AGuardBesideThePlayerIsDrawnAndNoticesThePlayer) {
   TmuxSession& s = *session;
   const Point onScreen = guard.Shift(0, 2);
   ASSERT_TRUE(s.WaitUntil([&](const std::string& screen) {
-    return runeAt(screen, onScreen) == 'g';
+    return RuneAt(screen, onScreen) == 'g';
   })) << s.Capture();
 
   s.SendKeys({"."});
   EXPECT_TRUE(s.WaitUntil([](const std::string& screen) {
-    return logText(screen).find("The guard notices you.") != std::string::npos;
+    return LogText(screen).find("The guard notices you.") != std::string::npos;
   })) << s.Capture();
   s.SendKeys({"Q"});
   s.SendKeys({"y"});

@@ -21,6 +21,7 @@
 #include "tessera/log.h"
 #include "tessera/rl/events.h"
 #include "tests/e2e/gamesession.h"
+#include "tests/e2e/screen.h"
 #include "tests/e2e/tmux.h"
 
 namespace e2e {
@@ -101,18 +102,6 @@ bool playerBesideRudurad(sundrelin::game& g) {
   return false;
 }
 
-// Whether the two log rows at the top of the screen, read as one text, hold text.
-bool logShows(const TmuxSession& s, std::string_view text) {
-  return s.WaitUntil([text](const std::string& screen) {
-    const size_t firstEnd = screen.find('\n');
-    const size_t secondEnd = screen.find('\n', firstEnd + 1);
-    if (firstEnd == std::string::npos) return false;
-    const std::string log =
-        screen.substr(0, firstEnd) + " " + screen.substr(firstEnd + 1, secondEnd - firstEnd - 1);
-    return log.find(text) != std::string::npos;
-  });
-}
-
 class StoryE2ETest : public testing::Test {
  protected:
   void SetUp() override { tessera::LogDiscard(); }
@@ -129,9 +118,9 @@ class StoryE2ETest : public testing::Test {
 
   static void enterWizardMode(TmuxSession& s) {
     s.SendKeys({"W"});
-    ASSERT_TRUE(logShows(s, "Do you really want to enter wizard mode")) << s.Capture();
+    ASSERT_TRUE(WaitForMessage(s, "Do you really want to enter wizard mode")) << s.Capture();
     s.SendKeys({"y"});
-    ASSERT_TRUE(logShows(s, "Wizard mode activated")) << s.Capture();
+    ASSERT_TRUE(WaitForMessage(s, "Wizard mode activated")) << s.Capture();
   }
 
   // The key that starts the sequence, then each step's last line confirmed in turn; the walk to
@@ -142,11 +131,11 @@ class StoryE2ETest : public testing::Test {
     s.SendKeys({start});
     for (size_t i = 0; i < steps.size(); ++i) {
       if (i > 0) s.SendKeys({"x"});
-      ASSERT_TRUE(logShows(s, steps[i])) << s.Capture();
+      ASSERT_TRUE(WaitForMessage(s, steps[i])) << s.Capture();
     }
     s.SendKeys(toPortal);
     s.SendKeys({"e"});
-    ASSERT_TRUE(logShows(s, victory)) << s.Capture();
+    ASSERT_TRUE(WaitForMessage(s, victory)) << s.Capture();
   }
 
   // Confirms the victory, leaves the summary and checks that the finished game left no save.
@@ -168,7 +157,7 @@ TEST_F(StoryE2ETest, WizardDescentReachesThePrisonAndFreesRuduradOnTheWayDown) {
   TmuxSession& s = *session;
   enterWizardMode(s);
   for (int depth = 2; depth <= sundrelin::WinDepth; ++depth) s.SendKeys({">"});
-  ASSERT_TRUE(logShows(s, "Finally! Rudurad should be imprisoned somewhere around here."))
+  ASSERT_TRUE(WaitForMessage(s, "Finally! Rudurad should be imprisoned somewhere around here."))
       << s.Capture();
 
   s.SendKeys({">"});
