@@ -129,9 +129,7 @@ Error EvokeSleeping(game& g) {
   for (monster* m : considered) {
     if (m->State == Resting) continue;
     Printf(g, "%s falls asleep.", Definite(m->Kind, true));
-    m->State = Resting;
-    m->Dir = {0, 0};
-    PutStatus(g, *m, MonsExhausted, 4 + ProcessRand().IntN(2));
+    PutToSleep(g, *m);
     addRay(g, beams, *m);
   }
   if (beams.empty()) return Error("There are no suitable targets.");

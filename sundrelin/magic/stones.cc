@@ -147,9 +147,7 @@ Error ActivateNightStone(game& g) {
   for (const size_t i : targets) {
     monster& m = g.Monsters[i];
     Printf(g, "%s falls asleep.", Definite(m.Kind, true));
-    m.State = Resting;
-    m.Dir = {0, 0};
-    PutStatus(g, m, MonsExhausted, 4 + ProcessRand().IntN(2));
+    PutToSleep(g, m);
   }
   return {};
 }

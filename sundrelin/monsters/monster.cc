@@ -194,6 +194,12 @@ void TeleportAway(game& g, monster& m) {
   }
 }
 
+void PutToSleep(game& g, monster& m) {
+  m.State = Resting;
+  m.Dir = {0, 0};
+  PutStatus(g, m, MonsExhausted, 4 + ProcessRand().IntN(2));
+}
+
 bool TeleportAwayReflected(game& g, monster& m) {
   TeleportAway(g, m);
   if (!ReflectsTeleport(m.Kind)) return false;

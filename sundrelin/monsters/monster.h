@@ -363,6 +363,9 @@ void TeleportAway(game& g, monster& m);
 // when it reflected.
 bool TeleportAwayReflected(game& g, monster& m);
 
+// A magical sleep: the monster rests, facing nowhere, exhausted for 4 or 5 turns.
+void PutToSleep(game& g, monster& m);
+
 // The monster becomes confused; true when it took effect.
 bool EnterConfusion(game& g, monster& m);
 // Gives the monster status s for n turns, unless it is running already; true when it took effect.

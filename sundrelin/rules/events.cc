@@ -392,9 +392,7 @@ void MakeCreatureSleep(game& g, tessera::Point p) {
   const bool wasResting = m->State == Resting;
   EnterConfusion(g, *m);
   if (!wasResting && seen(g, m->P)) Printf(g, "%s falls asleep.", Definite(m->Kind, true));
-  m->State = Resting;
-  m->Dir = {0, 0};
-  PutStatus(g, *m, MonsExhausted, 4 + ProcessRand().IntN(2));
+  PutToSleep(g, *m);
 }
 
 tessera::Point FreePassableCell(game& g) {
