@@ -617,7 +617,7 @@ Effect model::EndTurn() {
 
 void model::death() {
   automatic = false;
-  LevelStats(g);
+  // The level's statistics were closed by the rules that found the player dead.
   if (g.Stats.Achievements.empty()) Get(g, PitifulDeath);
   PrintStyled(g, "You die...", logSpecial);
   PrintStyled(g, "[(x) to continue]", logConfirm);
