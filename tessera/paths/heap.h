@@ -13,14 +13,16 @@
 
 namespace tessera::paths {
 
-// What a search reads of a cell each time it reaches it: twelve bytes, so that the nodes of a
+// What a search reads of a cell each time it reaches it: eight bytes, so that the nodes of a
 // level stay in the nearest cache. The rest of a node's state lies in arrays beside it.
 struct node {
-  int CacheIndex = 0;   // the generation in which the node was last reset
-  int Cost = 0;         // from the start
-  bool Open = false;    // in the open queue
-  bool Closed = false;  // settled
+  int CacheIndex = 0;  // the generation in which the node was last reset
+  int Cost = 0;        // from the start
 };
+
+// Whether a node is in the open queue or settled, as bits of its state byte.
+constexpr uint8_t nodeOpen = 1;
+constexpr uint8_t nodeClosed = 2;
 
 // What a search writes of a cell when it opens it.
 struct nodeLink {
@@ -29,14 +31,25 @@ struct nodeLink {
   Point Parent;
 };
 
+// The arrays of a node map by value, so that a search keeps them in registers.
+struct nodeArrays {
+  node* Nodes;
+  uint8_t* States;
+  nodeLink* Links;
+  Point* Positions;
+  int* Places;
+  int Idx;
+};
+
 // One node per cell of an area, row-major. A node whose CacheIndex is not the current generation
 // Idx is stale and counts as untouched.
 struct nodeMap {
   std::vector<node> Nodes;
+  std::vector<uint8_t> States;  // nodeOpen and nodeClosed bits
   std::vector<nodeLink> Links;
   std::vector<Point> Positions;  // of each node, set when it is reset
-  // The place of each node in its queue, -1 once popped or removed. A queue that does not track
-  // places leaves the entries of its queued nodes behind and writes them when it is emptied.
+  // The place of each node in its queue, -1 once popped or removed. The queue does not follow
+  // its nodes as they move: it writes the places of those still queued when it is emptied.
   std::vector<int> Places;
   int Idx = 0;
 
@@ -44,12 +57,17 @@ struct nodeMap {
     if (!Nodes.empty()) return;
     const auto n = static_cast<size_t>(capacity);
     Nodes.resize(n);
+    States.resize(n);
     Links.resize(n);
     Positions.resize(n);
     Places.resize(n);
   }
 
   void startSearch() { ++Idx; }
+
+  nodeArrays arrays() {
+    return {Nodes.data(), States.data(), Links.data(), Positions.data(), Places.data(), Idx};
+  }
 
   // Renumbers the generations before the counter can overflow: the current one becomes 1 and
   // every other one 0.
@@ -60,6 +78,8 @@ struct nodeMap {
   }
 
   bool current(int i) const { return Nodes[static_cast<size_t>(i)].CacheIndex == Idx; }
+  bool open(int i) const { return (States[static_cast<size_t>(i)] & nodeOpen) != 0; }
+  void setState(int i, uint8_t state) { States[static_cast<size_t>(i)] = state; }
 
   // The node of cell i at position p, reset the first time the current search touches it.
   node& touch(int i, Point p) {
@@ -70,8 +90,8 @@ struct nodeMap {
 
   void reset(int i, Point p) {
     const auto k = static_cast<size_t>(i);
-    Nodes[k] = node{};
-    Nodes[k].CacheIndex = Idx;
+    Nodes[k] = node{Idx, 0};
+    States[k] = 0;
     Links[k] = nodeLink{};
     Positions[k] = p;
     Places[k] = 0;
@@ -79,88 +99,88 @@ struct nodeMap {
 };
 
 // The order of A* and jump-point search: by Rank, then Estimation, as one unsigned comparison
-// (flipping the sign bits maps signed order onto unsigned order). A decrease-key needs the
-// node's place, so the queue keeps it up to date.
+// (flipping the sign bits maps signed order onto unsigned order).
 struct rankEstimationOrder {
   using Key = uint64_t;
-  static constexpr bool TracksPlaces = true;
-  static Key of(const nodeLink& n) {
-    return (uint64_t{static_cast<uint32_t>(n.Rank) ^ 0x80000000u} << 32) |
-           (static_cast<uint32_t>(n.Estimation) ^ 0x80000000u);
+  static Key of(const nodeLink& n) { return of(n.Rank, n.Estimation); }
+  static Key of(int rank, int estimation) {
+    return (uint64_t{static_cast<uint32_t>(rank) ^ 0x80000000u} << 32) |
+           (static_cast<uint32_t>(estimation) ^ 0x80000000u);
   }
 };
 
 // The order of Dijkstra maps, whose nodes all have Estimation 0: by Rank alone, which makes an
-// entry eight bytes. Places are not tracked: a decrease-key, rare here, searches for its node.
+// entry eight bytes.
 struct rankOrder {
   using Key = int;
-  static constexpr bool TracksPlaces = false;
   static Key of(const nodeLink& n) { return n.Rank; }
 };
 
 // A priority queue of node indices into one node map, kept as a binary heap. Ties of the key
 // follow from the heap's shape, exactly as the sifting below leaves them. Each entry carries its
 // node's key, so sifting compares entries without visiting the nodes; a node's key does not
-// change while it is queued.
+// change while it is queued. Sifting does not write the places of the nodes it moves: a
+// decrease-key, rare in every search, finds its node by walking the heap instead.
 template <class Order>
 class nodeQueue {
  public:
   using Key = typename Order::Key;
 
-  void reserve(size_t n) { heap.reserve(n); }
-  bool empty() const { return heap.empty(); }
-  size_t size() const { return heap.size(); }
+  // Makes room for n entries. A node is queued at most once at a time, so a queue over a node
+  // map needs no more places than it has nodes.
+  void reserve(size_t n) {
+    if (slots.size() < n) slots.resize(n);
+  }
+  bool empty() const { return count == 0; }
+  size_t size() const { return count; }
   // The node index at place i.
-  int at(size_t i) const { return heap[i].node; }
+  int at(size_t i) const { return slots[i].node; }
 
   // Empties the queue, leaving every node that was still queued with its place.
   void clear(nodeMap& nm) {
-    if constexpr (!Order::TracksPlaces) {
-      for (size_t i = 0; i < heap.size(); ++i) {
-        nm.Places[static_cast<size_t>(heap[i].node)] = static_cast<int>(i);
-      }
+    for (size_t i = 0; i < count; ++i) {
+      nm.Places[static_cast<size_t>(slots[i].node)] = static_cast<int>(i);
     }
-    heap.clear();
+    count = 0;
   }
 
   // Replaces the contents with the given node indices, in heap order.
   void assign(std::span<const int> items, const nodeMap& nm) {
-    heap.clear();
-    heap.reserve(items.size());
-    for (int i : items) heap.push_back({Order::of(nm.Links[static_cast<size_t>(i)]), i});
+    reserve(items.size());
+    count = 0;
+    for (int i : items) slots[count++] = {Order::of(nm.Links[static_cast<size_t>(i)]), i};
   }
 
-  void push(nodeMap& nm, int i) {
-    heap.emplace_back();
-    up(nm, heap.size() - 1, {Order::of(nm.Links[static_cast<size_t>(i)]), i});
+  void push(const nodeMap& nm, int i) { push(i, Order::of(nm.Links[static_cast<size_t>(i)])); }
+
+  // Queues node i, whose key is k.
+  void push(int i, Key k) {
+    if (count == slots.size()) slots.resize(2 * count + 1);
+    up(slots.data(), count++, {k, i});
   }
 
   // Removes and returns the first node. Sifting the last element down from the root over the
   // others is the swap of root and last, the sift and the removal of the last, without the swap.
   int pop(nodeMap& nm) {
+    entry* const heap = slots.data();
     const int first = heap[0].node;
-    const entry last = heap.back();
-    heap.pop_back();
-    if (!heap.empty()) sinkFromRoot(nm, last);
+    --count;
+    if (count > 0) sinkFromRoot(heap, count, heap[count]);
     nm.Places[static_cast<size_t>(first)] = -1;
     return first;
   }
 
   // Removes queued node i.
   void remove(nodeMap& nm, int i) {
-    size_t slot;
-    if constexpr (Order::TracksPlaces) {
-      slot = static_cast<size_t>(nm.Places[static_cast<size_t>(i)]);
-    } else {
-      slot = find(0, i, Order::of(nm.Links[static_cast<size_t>(i)]));
-    }
-    const size_t last = heap.size() - 1;
+    entry* const heap = slots.data();
+    const size_t slot = find(heap, 0, i, Order::of(nm.Links[static_cast<size_t>(i)]));
+    const size_t last = count - 1;
     // Moving the last element into the slot is the swap with the last and its removal.
     if (slot != last) {
       const entry moving = heap[last];
-      if (!down(nm, slot, last, moving)) up(nm, slot, moving);
+      if (!down(heap, slot, last, moving)) up(heap, slot, moving);
     }
-    heap.pop_back();
+    --count;
     nm.Places[static_cast<size_t>(i)] = -1;
   }
 
@@ -171,78 +191,73 @@ class nodeQueue {
   };
 
   // The place of node i, whose key is k, in the subtree at place at: no entry below one with a
-  // greater key can be it. Returns heap.size() when it is not there.
-  size_t find(size_t at, int i, Key k) const {
-    if (at >= heap.size() || k < heap[at].key) return heap.size();
+  // greater key can be it. Returns count when it is not there.
+  size_t find(const entry* heap, size_t at, int i, Key k) const {
+    if (at >= count || k < heap[at].key) return count;
     if (heap[at].node == i) return at;
-    const size_t left = find(2 * at + 1, i, k);
-    return left < heap.size() ? left : find(2 * at + 2, i, k);
+    const size_t left = find(heap, 2 * at + 1, i, k);
+    return left < count ? left : find(heap, 2 * at + 2, i, k);
   }
 
   // The sifts move a hole instead of swapping: every comparison is still between the moving
   // element and its parent or children, so the resulting order is that of the swapping heap.
   // The moving element is passed in rather than read back from its place.
-  void up(nodeMap& nm, size_t i, entry moving) {
+  static void up(entry* heap, size_t i, entry moving) {
     while (i > 0) {
       const size_t parent = (i - 1) / 2;
       if (!(moving.key < heap[parent].key)) break;
-      place(nm, i, heap[parent]);
+      heap[i] = heap[parent];
       i = parent;
     }
-    place(nm, i, moving);
+    heap[i] = moving;
   }
 
-  // The sift down from the root, done bottom-up: the hole first follows the earlier children
-  // all the way down, then moving rises while it does not come after the element above it. The
-  // children on that path never decrease, so it stops just below the last one that comes before
-  // moving, where the sift down stops too; moving, which came from the bottom, rarely rises far,
-  // and the way down compares the children only.
-  void sinkFromRoot(nodeMap& nm, entry moving) {
-    const size_t n = heap.size();
+  // The sift down from the root over the first n places, done bottom-up: the hole first follows
+  // the earlier children all the way down, then moving rises while it does not come after the
+  // element above it. The children on that path never decrease, so it stops just below the last
+  // one that comes before moving, where the sift down stops too; moving, which came from the
+  // bottom, rarely rises far, and the way down compares the children only.
+  static void sinkFromRoot(entry* heap, size_t n, entry moving) {
     size_t i = 0;
     for (size_t left = 1; left + 1 < n; left = 2 * i + 1) {
       const size_t child = left + static_cast<size_t>(heap[left + 1].key < heap[left].key);
-      place(nm, i, heap[child]);
+      heap[i] = heap[child];
       i = child;
     }
     if (const size_t left = 2 * i + 1; left + 1 == n) {
-      place(nm, i, heap[left]);
+      heap[i] = heap[left];
       i = left;
     }
     while (i > 0) {
       const size_t parent = (i - 1) / 2;
       if (heap[parent].key < moving.key) break;
-      place(nm, i, heap[parent]);
+      heap[i] = heap[parent];
       i = parent;
     }
-    place(nm, i, moving);
+    heap[i] = moving;
   }
 
   // Sifts moving down from place i over the first n places; returns whether it moved.
-  bool down(nodeMap& nm, size_t i, size_t n, entry moving) {
+  static bool down(entry* heap, size_t i, size_t n, entry moving) {
     const size_t start = i;
     // While both children exist, the choice between them is computed rather than branched on:
     // which child wins is as good as random.
     for (size_t left = 2 * i + 1; left + 1 < n; left = 2 * i + 1) {
       const size_t child = left + static_cast<size_t>(heap[left + 1].key < heap[left].key);
       if (!(heap[child].key < moving.key)) break;
-      place(nm, i, heap[child]);
+      heap[i] = heap[child];
       i = child;
     }
     if (const size_t left = 2 * i + 1; left + 1 == n && heap[left].key < moving.key) {
-      place(nm, i, heap[left]);
+      heap[i] = heap[left];
       i = left;
     }
-    place(nm, i, moving);
+    heap[i] = moving;
     return i > start;
   }
 
-  void place(nodeMap& nm, size_t i, entry e) {
-    heap[i] = e;
-    if constexpr (Order::TracksPlaces) nm.Places[static_cast<size_t>(e.node)] = static_cast<int>(i);
-  }
-
-  std::vector<entry> heap;
+  std::vector<entry> slots;  // the heap is the first count of them
+  size_t count = 0;
 };
 
 using astarQueue = nodeQueue<rankEstimationOrder>;
@@ -257,17 +272,17 @@ void reach(nodeMap& nm, Queue& queue, int qi, Point q, Point parent, int newCost
            SetRank&& setRank) {
   node& n = nm.Nodes[static_cast<size_t>(qi)];
   // Whether to skip q is the one choice here that follows the map rather than a pattern, so it
-  // is computed without branches and taken once.
+  // is computed without branches and taken once. Every node a search touches is open or
+  // settled.
   const bool current = n.CacheIndex == nm.Idx;
-  if (current & (newCost >= n.Cost) & (n.Open | n.Closed)) return;
+  if (current & (newCost >= n.Cost)) return;
   if (!current) {
     nm.reset(qi, q);
-  } else if (n.Open) {
+  } else if (nm.open(qi)) {
     queue.remove(nm, qi);
   }
   n.Cost = newCost;
-  n.Open = true;
-  n.Closed = false;
+  nm.setState(qi, nodeOpen);
   nodeLink& link = nm.Links[static_cast<size_t>(qi)];
   setRank(link, newCost);
   link.Parent = parent;

@@ -33,13 +33,14 @@ class jpsSearch {
 
   // Builds the path in path, which stays empty when there is none.
   void run(std::vector<Point>& path) {
-    nm.touch(index(from), from).Closed = true;
+    const int origin = index(from);
+    nm.touch(origin, from);
+    nm.setState(origin, nodeClosed);
     expandOrigin();
     while (!queue.empty()) {
       const int ni = queue.pop(nm);
-      node& n = nm.Nodes[static_cast<size_t>(ni)];
-      n.Open = false;
-      n.Closed = true;
+      const node& n = nm.Nodes[static_cast<size_t>(ni)];
+      nm.setState(ni, nodeClosed);
       const Point p = nm.Positions[static_cast<size_t>(ni)];
       if (p == to) {
         rebuild(path);

@@ -41,10 +41,13 @@ class Neighbors {
 
   template <size_t N, class Keep>
   std::span<const Point> list(Point p, const std::array<Point, N>& offsets, Keep& keep) {
+    // Every neighbour is written and kept by advancing the count, without a branch: whether a
+    // cell passes the filter follows the map, not a pattern a predictor could learn.
     size_t n = 0;
     for (Point d : offsets) {
       const Point q = p.Add(d);
-      if (keep(q)) buf[n++] = q;
+      buf[n] = q;
+      n += static_cast<size_t>(static_cast<bool>(keep(q)));
     }
     return {buf.data(), n};
   }

@@ -26,8 +26,6 @@ json toJSON(const Node& n) { return json{{"P", n.P}, {"Cost", n.Cost}}; }
 // the fields Parent.X, Parent.Y, P.X, P.Y, Cost, Rank, Idx, Estimation and CacheIndex as 32-bit
 // little-endian integers.
 constexpr size_t nodeBytes = 37;
-constexpr uint8_t openFlag = 1;
-constexpr uint8_t closedFlag = 2;
 
 void putInt(std::vector<uint8_t>& out, int v) {
   const auto u = static_cast<uint32_t>(v);
@@ -51,7 +49,7 @@ json toJSON(const nodeMap& m, const Queue& q) {
   for (size_t i = 0; i < m.Nodes.size(); ++i) {
     const node& n = m.Nodes[i];
     const nodeLink& l = m.Links[i];
-    bytes.push_back(static_cast<uint8_t>((n.Open ? openFlag : 0) | (n.Closed ? closedFlag : 0)));
+    bytes.push_back(m.States[i]);
     for (const int v : {l.Parent.X, l.Parent.Y, m.Positions[i].X, m.Positions[i].Y, n.Cost, l.Rank,
                         places[i], l.Estimation, n.CacheIndex}) {
       putInt(bytes, v);
@@ -146,6 +144,7 @@ class decoder {
     const size_t count = bytes.size() / nodeBytes;
     nodeMap m;
     m.Nodes.resize(count);
+    m.States.resize(count);
     m.Links.resize(count);
     m.Positions.resize(count);
     m.Places.resize(count);
@@ -153,9 +152,8 @@ class decoder {
     for (size_t i = 0; i < count; ++i) {
       node& n = m.Nodes[i];
       const uint8_t flags = *in++;
-      if ((flags & ~(openFlag | closedFlag)) != 0) return false;
-      n.Open = (flags & openFlag) != 0;
-      n.Closed = (flags & closedFlag) != 0;
+      if ((flags & ~(nodeOpen | nodeClosed)) != 0) return false;
+      m.States[i] = flags;
       nodeLink& l = m.Links[i];
       l.Parent.X = getInt(in);
       l.Parent.Y = getInt(in);
@@ -168,6 +166,7 @@ class decoder {
       n.CacheIndex = getInt(in);
     }
     out.Nodes = std::move(m.Nodes);
+    out.States = std::move(m.States);
     out.Links = std::move(m.Links);
     out.Positions = std::move(m.Positions);
     out.Places = std::move(m.Places);

@@ -20,6 +20,20 @@
 
 namespace tessera::paths {
 
+// The bounds of a path range's area by value, so that a search keeps them in registers.
+struct areaBounds {
+  Point Min;
+  uint32_t W = 0;
+  uint32_t H = 0;
+
+  // Two unsigned comparisons, without branches: neighbours fall outside the area rarely.
+  bool contains(Point p) const {
+    return (static_cast<uint32_t>(p.X) - static_cast<uint32_t>(Min.X) < W) &
+           (static_cast<uint32_t>(p.Y) - static_cast<uint32_t>(Min.Y) < H);
+  }
+  int index(Point p) const { return (p.Y - Min.Y) * static_cast<int>(W) + (p.X - Min.X); }
+};
+
 // The persisted state of a path range. The passability test and the diagonal flag of the
 // current JPSPath live in its search.
 struct pathRange {
@@ -40,14 +54,12 @@ struct pathRange {
   int W = 0;
   int Capacity = 0;
 
-  // Two unsigned comparisons, without branches, where the area has cells (so that both sides are
-  // positive ints): neighbours fall outside the area rarely.
-  bool contains(Point p) const {
-    const auto dx = static_cast<uint32_t>(p.X) - static_cast<uint32_t>(Rg.Min.X);
-    const auto dy = static_cast<uint32_t>(p.Y) - static_cast<uint32_t>(Rg.Min.Y);
-    const auto h = static_cast<uint32_t>(Rg.Max.Y) - static_cast<uint32_t>(Rg.Min.Y);
-    return (Capacity > 0) & (dx < static_cast<uint32_t>(W)) & (dy < h);
+  // An area without cells contains nothing.
+  areaBounds bounds() const {
+    if (Capacity == 0) return {Rg.Min, 0, 0};
+    return {Rg.Min, static_cast<uint32_t>(W), static_cast<uint32_t>(Rg.Max.Y - Rg.Min.Y)};
   }
+  bool contains(Point p) const { return bounds().contains(p); }
   int index(Point p) const { return (p.Y - Rg.Min.Y) * W + (p.X - Rg.Min.X); }
   Point position(int i) const { return {Rg.Min.X + i % W, Rg.Min.Y + i / W}; }
 };

@@ -11,6 +11,33 @@
 
 namespace tessera::paths {
 
+// Opens node qi of nm, at position q, from parent at cost, unless the current search reached it
+// already at no greater cost, and returns its link for the caller to rank before queueing it (or
+// null). A cheaper way to a touched node takes it out of the queue and reopens it, which keeps
+// A* results shortest under estimates that are not consistent. Every node a search touches is
+// open or settled. Inlined always: it runs for every neighbour a search looks at.
+template <class RemoveQueued>
+[[gnu::always_inline]] inline nodeLink* openNode(const nodeArrays& nm, int qi, Point q,
+                                                 Point parent, int cost,
+                                                 RemoveQueued&& removeQueued) {
+  node& m = nm.Nodes[qi];
+  // Whether to skip q is the one choice here that follows the map rather than a pattern, so it
+  // is computed without branches and taken once.
+  const bool current = m.CacheIndex == nm.Idx;
+  if (current & (cost >= m.Cost)) return nullptr;
+  if (!current) {
+    nm.Positions[qi] = q;
+    nm.Places[qi] = 0;
+  } else if ((nm.States[qi] & nodeOpen) != 0) {
+    removeQueued();
+  }
+  m = node{nm.Idx, cost};
+  nm.States[qi] = nodeOpen;
+  nodeLink& link = nm.Links[qi];
+  link = nodeLink{0, 0, parent};
+  return &link;
+}
+
 template <std::derived_from<Astar> A>
 std::span<const Point> PathRange::AstarPath(A& ast, Point from, Point to) {
   astarPath.clear();
@@ -18,24 +45,27 @@ std::span<const Point> PathRange::AstarPath(A& ast, Point from, Point to) {
   nodeMap& nm = pr.AstarNodes;
   nm.allocate(pr.Capacity);
   if (astarPath.capacity() == 0) astarPath.reserve(static_cast<size_t>(pr.Capacity));
-  pr.AstarQueue.reserve(static_cast<size_t>(pr.Capacity));
+  astarQueue& queue = pr.AstarQueue;
+  queue.reserve(static_cast<size_t>(pr.Capacity));
   nm.startSearch();
-  pr.AstarQueue.clear(nm);
+  queue.clear(nm);
 
-  const int start = pr.index(from);
-  nm.touch(start, from).Open = true;
+  const areaBounds area = pr.bounds();
+  const int start = area.index(from);
+  nm.touch(start, from);
+  nm.setState(start, nodeOpen);
   nm.Links[static_cast<size_t>(start)].Estimation = ast.Estimation(from, to);
-  pr.AstarQueue.push(nm, start);
+  queue.push(nm, start);
 
-  while (!pr.AstarQueue.empty()) {
-    const int ni = pr.AstarQueue.pop(nm);
-    node& n = nm.Nodes[static_cast<size_t>(ni)];
-    n.Open = false;
-    n.Closed = true;
-    const Point np = nm.Positions[static_cast<size_t>(ni)];
+  const nodeArrays nodes = nm.arrays();
+  while (!queue.empty()) {
+    const int ni = queue.pop(nm);
+    const node& n = nodes.Nodes[ni];
+    nodes.States[ni] = nodeClosed;
+    const Point np = nodes.Positions[ni];
     const int ncost = n.Cost;
     if (np == to) {
-      for (Point p = to;; p = nm.Links[static_cast<size_t>(pr.index(p))].Parent) {
+      for (Point p = to;; p = nodes.Links[area.index(p)].Parent) {
         astarPath.push_back(p);
         if (p == from) break;
       }
@@ -44,12 +74,14 @@ std::span<const Point> PathRange::AstarPath(A& ast, Point from, Point to) {
       return astarPath;
     }
     for (Point q : ast.Neighbors(np)) {
-      if (!pr.contains(q)) continue;
-      const int c = ast.Cost(np, q);
-      reach(nm, pr.AstarQueue, pr.index(q), q, np, ncost + c, [&](nodeLink& m, int cost) {
-        m.Estimation = ast.Estimation(q, to);
-        m.Rank = cost + m.Estimation;
-      });
+      if (!area.contains(q)) continue;
+      const int cost = ncost + ast.Cost(np, q);
+      const int qi = area.index(q);
+      if (nodeLink* link = openNode(nodes, qi, q, np, cost, [&] { queue.remove(nm, qi); })) {
+        link->Estimation = ast.Estimation(q, to);
+        link->Rank = cost + link->Estimation;
+        queue.push(qi, rankEstimationOrder::of(link->Rank, link->Estimation));
+      }
     }
   }
   nm.endSearch();
@@ -60,41 +92,48 @@ template <std::derived_from<Dijkstra> D>
 std::span<const Node> PathRange::DijkstraMap(D& dij, std::span<const Point> sources, int maxCost) {
   nodeMap& nm = pr.DijkstraNodes;
   nm.allocate(pr.Capacity);
-  pr.DijkstraIterNodes.reserve(static_cast<size_t>(pr.Capacity));
-  pr.DijkstraQueue.reserve(static_cast<size_t>(pr.Capacity));
+  std::vector<Node>& settled = pr.DijkstraIterNodes;
+  settled.reserve(static_cast<size_t>(pr.Capacity));
+  dijkstraQueue& queue = pr.DijkstraQueue;
+  queue.reserve(static_cast<size_t>(pr.Capacity));
   pr.DijkstraUnreachable = unreachableAfter(maxCost);
-  pr.DijkstraIterNodes.clear();
+  settled.clear();
   nm.startSearch();
-  pr.DijkstraQueue.clear(nm);
+  queue.clear(nm);
 
+  const areaBounds area = pr.bounds();
   for (Point s : sources) {
-    if (!pr.contains(s)) continue;
-    const int i = pr.index(s);
-    node& n = nm.touch(i, s);
+    if (!area.contains(s)) continue;
+    const int i = area.index(s);
+    nm.touch(i, s);
     // A repeated source would sit twice in the queue and be listed twice.
-    if (n.Open) continue;
-    n.Open = true;
-    pr.DijkstraQueue.push(nm, i);
+    if (nm.open(i)) continue;
+    nm.setState(i, nodeOpen);
+    queue.push(i, 0);
   }
 
-  while (!pr.DijkstraQueue.empty()) {
-    const int ni = pr.DijkstraQueue.pop(nm);
-    node& n = nm.Nodes[static_cast<size_t>(ni)];
-    n.Open = false;
-    n.Closed = true;
-    const Point np = nm.Positions[static_cast<size_t>(ni)];
+  const nodeArrays nodes = nm.arrays();
+  while (!queue.empty()) {
+    const int ni = queue.pop(nm);
+    const node& n = nodes.Nodes[ni];
+    nodes.States[ni] = nodeClosed;
+    const Point np = nodes.Positions[ni];
     const int ncost = n.Cost;
-    pr.DijkstraIterNodes.push_back({np, ncost});
+    settled.push_back({np, ncost});
     for (Point q : dij.Neighbors(np)) {
-      if (!pr.contains(q)) continue;
+      if (!area.contains(q)) continue;
       const int64_t cost = int64_t{ncost} + dij.Cost(np, q);
       if (cost > maxCost) continue;
-      reach(nm, pr.DijkstraQueue, pr.index(q), q, np, static_cast<int>(cost),
-            [](nodeLink& m, int cost) { m.Rank = cost; });
+      const int c = static_cast<int>(cost);
+      const int qi = area.index(q);
+      if (nodeLink* link = openNode(nodes, qi, q, np, c, [&] { queue.remove(nm, qi); })) {
+        link->Rank = c;
+        queue.push(qi, c);
+      }
     }
   }
   nm.endSearch();
-  return pr.DijkstraIterNodes;
+  return settled;
 }
 
 template <std::derived_from<Pather> P>
