@@ -22,7 +22,11 @@ struct Map {
   int H = 0;
   std::vector<uint8_t> Floor;  // row-major, 1 where a creature can stand (and see through)
 
-  bool In(Point p) const { return p.X >= 0 && p.X < W && p.Y >= 0 && p.Y < H; }
+  // Negative coordinates wrap past the sides as unsigned numbers.
+  bool In(Point p) const {
+    return (static_cast<uint32_t>(p.X) < static_cast<uint32_t>(W)) &
+           (static_cast<uint32_t>(p.Y) < static_cast<uint32_t>(H));
+  }
   bool Passable(Point p) const { return In(p) && Floor[index(p)] != 0; }
   void Set(Point p, bool floor) { Floor[index(p)] = floor ? 1 : 0; }
   size_t index(Point p) const { return static_cast<size_t>(p.Y) * W + p.X; }

@@ -99,9 +99,12 @@ struct nodeMap {
 };
 
 // The order of A* and jump-point search: by Rank, then Estimation, as one unsigned comparison
-// (flipping the sign bits maps signed order onto unsigned order).
+// (flipping the sign bits maps signed order onto unsigned order). Ties of rank are common and a
+// node is often reached again more cheaply while queued, so the queue keeps the places of its
+// nodes up to date for the decrease-key.
 struct rankEstimationOrder {
   using Key = uint64_t;
+  static constexpr bool TracksPlaces = true;
   static Key of(const nodeLink& n) { return of(n.Rank, n.Estimation); }
   static Key of(int rank, int estimation) {
     return (uint64_t{static_cast<uint32_t>(rank) ^ 0x80000000u} << 32) |
@@ -110,17 +113,18 @@ struct rankEstimationOrder {
 };
 
 // The order of Dijkstra maps, whose nodes all have Estimation 0: by Rank alone, which makes an
-// entry eight bytes.
+// entry eight bytes. A decrease-key is rare here (it needs uneven step costs), so the queue does
+// not follow its nodes as they move: it finds the node by walking the heap.
 struct rankOrder {
   using Key = int;
+  static constexpr bool TracksPlaces = false;
   static Key of(const nodeLink& n) { return n.Rank; }
 };
 
 // A priority queue of node indices into one node map, kept as a binary heap. Ties of the key
 // follow from the heap's shape, exactly as the sifting below leaves them. Each entry carries its
 // node's key, so sifting compares entries without visiting the nodes; a node's key does not
-// change while it is queued. Sifting does not write the places of the nodes it moves: a
-// decrease-key, rare in every search, finds its node by walking the heap instead.
+// change while it is queued.
 template <class Order>
 class nodeQueue {
  public:
@@ -136,7 +140,8 @@ class nodeQueue {
   // The node index at place i.
   int at(size_t i) const { return slots[i].node; }
 
-  // Empties the queue, leaving every node that was still queued with its place.
+  // Empties the queue, leaving every node that was still queued with its place (a queue that
+  // does not track places writes them here).
   void clear(nodeMap& nm) {
     for (size_t i = 0; i < count; ++i) {
       nm.Places[static_cast<size_t>(slots[i].node)] = static_cast<int>(i);
@@ -151,12 +156,12 @@ class nodeQueue {
     for (int i : items) slots[count++] = {Order::of(nm.Links[static_cast<size_t>(i)]), i};
   }
 
-  void push(const nodeMap& nm, int i) { push(i, Order::of(nm.Links[static_cast<size_t>(i)])); }
+  void push(nodeMap& nm, int i) { push(nm, i, Order::of(nm.Links[static_cast<size_t>(i)])); }
 
   // Queues node i, whose key is k.
-  void push(int i, Key k) {
+  void push(nodeMap& nm, int i, Key k) {
     if (count == slots.size()) slots.resize(2 * count + 1);
-    up(slots.data(), count++, {k, i});
+    up(slots.data(), nm.Places.data(), count++, {k, i});
   }
 
   // Removes and returns the first node. Sifting the last element down from the root over the
@@ -165,7 +170,7 @@ class nodeQueue {
     entry* const heap = slots.data();
     const int first = heap[0].node;
     --count;
-    if (count > 0) sinkFromRoot(heap, count, heap[count]);
+    if (count > 0) sinkFromRoot(heap, nm.Places.data(), count, heap[count]);
     nm.Places[static_cast<size_t>(first)] = -1;
     return first;
   }
@@ -173,12 +178,18 @@ class nodeQueue {
   // Removes queued node i.
   void remove(nodeMap& nm, int i) {
     entry* const heap = slots.data();
-    const size_t slot = find(heap, 0, i, Order::of(nm.Links[static_cast<size_t>(i)]));
+    int* const places = nm.Places.data();
+    size_t slot;
+    if constexpr (Order::TracksPlaces) {
+      slot = static_cast<size_t>(places[i]);
+    } else {
+      slot = find(heap, 0, i, Order::of(nm.Links[static_cast<size_t>(i)]));
+    }
     const size_t last = count - 1;
     // Moving the last element into the slot is the swap with the last and its removal.
     if (slot != last) {
       const entry moving = heap[last];
-      if (!down(heap, slot, last, moving)) up(heap, slot, moving);
+      if (!down(heap, places, slot, last, moving)) up(heap, places, slot, moving);
     }
     --count;
     nm.Places[static_cast<size_t>(i)] = -1;
@@ -199,17 +210,22 @@ class nodeQueue {
     return left < count ? left : find(heap, 2 * at + 2, i, k);
   }
 
+  static void put(entry* heap, int* places, size_t i, entry e) {
+    heap[i] = e;
+    if constexpr (Order::TracksPlaces) places[e.node] = static_cast<int>(i);
+  }
+
   // The sifts move a hole instead of swapping: every comparison is still between the moving
   // element and its parent or children, so the resulting order is that of the swapping heap.
   // The moving element is passed in rather than read back from its place.
-  static void up(entry* heap, size_t i, entry moving) {
+  static void up(entry* heap, int* places, size_t i, entry moving) {
     while (i > 0) {
       const size_t parent = (i - 1) / 2;
       if (!(moving.key < heap[parent].key)) break;
-      heap[i] = heap[parent];
+      put(heap, places, i, heap[parent]);
       i = parent;
     }
-    heap[i] = moving;
+    put(heap, places, i, moving);
   }
 
   // The sift down from the root over the first n places, done bottom-up: the hole first follows
@@ -217,42 +233,56 @@ class nodeQueue {
   // element above it. The children on that path never decrease, so it stops just below the last
   // one that comes before moving, where the sift down stops too; moving, which came from the
   // bottom, rarely rises far, and the way down compares the children only.
-  static void sinkFromRoot(entry* heap, size_t n, entry moving) {
+  static void sinkFromRoot(entry* heap, int* places, size_t n, entry moving) {
     size_t i = 0;
-    for (size_t left = 1; left + 1 < n; left = 2 * i + 1) {
+    // Two levels a step while the four grandchildren exist: both pairs of grandchildren are
+    // compared before the choice between the children is known, so that the step waits for one
+    // round of loads instead of two. The choices are those of the steps one level at a time.
+    for (size_t left = 1; 2 * left + 4 < n; left = 2 * i + 1) {
+      const size_t right = static_cast<size_t>(heap[left + 1].key < heap[left].key);
+      const size_t below = 2 * left + 1;  // the children of left, then those of left + 1
+      const size_t belowLeft = static_cast<size_t>(heap[below + 1].key < heap[below].key);
+      const size_t belowRight = static_cast<size_t>(heap[below + 3].key < heap[below + 2].key);
+      const size_t child = left + right;
+      const size_t grandchild = below + 2 * right + (right != 0 ? belowRight : belowLeft);
+      put(heap, places, i, heap[child]);
+      put(heap, places, child, heap[grandchild]);
+      i = grandchild;
+    }
+    for (size_t left = 2 * i + 1; left + 1 < n; left = 2 * i + 1) {
       const size_t child = left + static_cast<size_t>(heap[left + 1].key < heap[left].key);
-      heap[i] = heap[child];
+      put(heap, places, i, heap[child]);
       i = child;
     }
     if (const size_t left = 2 * i + 1; left + 1 == n) {
-      heap[i] = heap[left];
+      put(heap, places, i, heap[left]);
       i = left;
     }
     while (i > 0) {
       const size_t parent = (i - 1) / 2;
       if (heap[parent].key < moving.key) break;
-      heap[i] = heap[parent];
+      put(heap, places, i, heap[parent]);
       i = parent;
     }
-    heap[i] = moving;
+    put(heap, places, i, moving);
   }
 
   // Sifts moving down from place i over the first n places; returns whether it moved.
-  static bool down(entry* heap, size_t i, size_t n, entry moving) {
+  static bool down(entry* heap, int* places, size_t i, size_t n, entry moving) {
     const size_t start = i;
     // While both children exist, the choice between them is computed rather than branched on:
     // which child wins is as good as random.
     for (size_t left = 2 * i + 1; left + 1 < n; left = 2 * i + 1) {
       const size_t child = left + static_cast<size_t>(heap[left + 1].key < heap[left].key);
       if (!(heap[child].key < moving.key)) break;
-      heap[i] = heap[child];
+      put(heap, places, i, heap[child]);
       i = child;
     }
     if (const size_t left = 2 * i + 1; left + 1 == n && heap[left].key < moving.key) {
-      heap[i] = heap[left];
+      put(heap, places, i, heap[left]);
       i = left;
     }
-    heap[i] = moving;
+    put(heap, places, i, moving);
     return i > start;
   }
 

@@ -72,7 +72,7 @@ class swapHeap {
 };
 
 // Both orders against the reference: the Dijkstra order sees estimations of 0 only, as in
-// Dijkstra maps. Neither tracks the places of queued nodes: a removal finds its node.
+// Dijkstra maps, and finds the places of removed nodes instead of tracking them.
 template <class Order>
 void followsTheSwappingHeap(int estimations) {
   Rand rng(7);
@@ -112,9 +112,14 @@ void followsTheSwappingHeap(int estimations) {
         outside.push_back(i);
       }
       ASSERT_EQ(q.size(), ref.size());
-      for (size_t k = 0; k < q.size(); ++k) ASSERT_EQ(q.at(k), ref.at(k));
+      for (size_t k = 0; k < q.size(); ++k) {
+        ASSERT_EQ(q.at(k), ref.at(k));
+        if (Order::TracksPlaces) {
+          ASSERT_EQ(m.Places[static_cast<size_t>(q.at(k))], static_cast<int>(k));
+        }
+      }
     }
-    // Emptying the queue leaves each queued node with its place.
+    // Emptying the queue leaves each queued node with its place, tracked or not.
     const size_t queued = q.size();
     std::vector<int> order;
     for (size_t k = 0; k < queued; ++k) order.push_back(q.at(k));

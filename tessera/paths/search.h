@@ -80,7 +80,7 @@ std::span<const Point> PathRange::AstarPath(A& ast, Point from, Point to) {
       if (nodeLink* link = openNode(nodes, qi, q, np, cost, [&] { queue.remove(nm, qi); })) {
         link->Estimation = ast.Estimation(q, to);
         link->Rank = cost + link->Estimation;
-        queue.push(qi, rankEstimationOrder::of(link->Rank, link->Estimation));
+        queue.push(nm, qi, rankEstimationOrder::of(link->Rank, link->Estimation));
       }
     }
   }
@@ -109,7 +109,7 @@ std::span<const Node> PathRange::DijkstraMap(D& dij, std::span<const Point> sour
     // A repeated source would sit twice in the queue and be listed twice.
     if (nm.open(i)) continue;
     nm.setState(i, nodeOpen);
-    queue.push(i, 0);
+    queue.push(nm, i, 0);
   }
 
   const nodeArrays nodes = nm.arrays();
@@ -128,7 +128,7 @@ std::span<const Node> PathRange::DijkstraMap(D& dij, std::span<const Point> sour
       const int qi = area.index(q);
       if (nodeLink* link = openNode(nodes, qi, q, np, c, [&] { queue.remove(nm, qi); })) {
         link->Rank = c;
-        queue.push(qi, c);
+        queue.push(nm, qi, c);
       }
     }
   }
