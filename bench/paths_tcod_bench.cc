@@ -1,6 +1,8 @@
 // Path ranges against libtcod: A* and jump-point search against libtcod's A*, full Dijkstra
 // maps against libtcod's, and, without a peer, limited Dijkstra maps, breadth-first maps,
-// connected components and heap allocations per call once warm.
+// connected components and heap allocations per call once warm. "dijkstra.queue" replays the
+// queue operations of our full Dijkstra maps alone, the part whose order is fixed, against
+// libtcod's whole maps.
 #include <libtcod/fov.h>
 #include <libtcod/path.h>
 
@@ -81,6 +83,11 @@ struct workload {
   std::vector<Point> singleSources;
   std::vector<Point> multiSources;  // in groups of five
   std::vector<Point> path;
+  // The pushes (node index and key) and pops (key -1) of the queue of each full Dijkstra map
+  // from singleSources, in order.
+  std::vector<std::vector<std::pair<int, int>>> queueOps;
+  tessera::paths::nodeMap queueNodes;
+  tessera::paths::dijkstraQueue queue;
   TCOD_Map* tmap;
   TCOD_path_t tpath;
   TCOD_dijkstra_t tdijkstra;
@@ -129,6 +136,42 @@ int tcodDijkstraAll(workload& w) {
   for (const Point& s : w.singleSources) {
     TCOD_dijkstra_compute(w.tdijkstra, s.X, s.Y);
     total += static_cast<int>(TCOD_dijkstra_get_distance(w.tdijkstra, s.X, s.Y));
+  }
+  return total;
+}
+
+// Unit steps leave no decrease-key: every cell is pushed once, when the first of its
+// neighbours settles, so the settling order gives the queue's operations back.
+void recordQueueOps(workload& w) {
+  const auto index = [&w](Point p) { return p.Y * w.m.W + p.X; };
+  for (const Point& s : w.singleSources) {
+    std::vector<bool> queued(static_cast<size_t>(w.m.W * w.m.H));
+    std::vector<std::pair<int, int>> ops = {{index(s), 0}};
+    queued[static_cast<size_t>(index(s))] = true;
+    for (const Node& n : w.pr.DijkstraMap(w.pather, std::span(&s, 1), INT_MAX)) {
+      ops.emplace_back(0, -1);
+      for (Point q : w.pather.Neighbors(n.P)) {
+        if (queued[static_cast<size_t>(index(q))]) continue;
+        queued[static_cast<size_t>(index(q))] = true;
+        ops.emplace_back(index(q), n.Cost + 1);
+      }
+    }
+    w.queueOps.push_back(std::move(ops));
+  }
+  w.queueNodes.allocate(w.m.W * w.m.H);
+  w.queue.reserve(static_cast<size_t>(w.m.W * w.m.H));
+}
+
+int dijkstraQueueAll(workload& w) {
+  int total = 0;
+  for (const auto& ops : w.queueOps) {
+    for (const auto& [node, key] : ops) {
+      if (key < 0) {
+        total += w.queue.pop(w.queueNodes);
+      } else {
+        w.queue.push(w.queueNodes, node, key);
+      }
+    }
   }
   return total;
 }
@@ -271,6 +314,7 @@ int main(int argc, char** argv) {
   workloads.push_back(std::make_unique<workload>(bench::LargeCave(), 200, 20, 5));
   for (auto& w : workloads) {
     check(*w);
+    recordQueueOps(*w);
     std::fprintf(stderr, "%s: %zu pairs, %zu sources, checked\n", w->m.Name.c_str(),
                  w->pairs.size(), w->singleSources.size());
   }
@@ -283,6 +327,7 @@ int main(int argc, char** argv) {
     registerTimed("jps8/ours/" + n, p, [](workload& x) { return jpsAll(x, true); });
     registerTimed("dijkstra/ours/" + n, p, dijkstraAll);
     registerTimed("dijkstra/tcod/" + n, p, tcodDijkstraAll);
+    registerTimed("dijkstra.queue/ours/" + n, p, dijkstraQueueAll);
     registerTimed("dijkstra_limited/ours/" + n, p, limitedDijkstraAll);
     registerTimed("breadthfirst/ours/" + n, p, breadthFirstAll);
     registerTimed("breadthfirst_limited/ours/" + n, p, limitedBreadthFirstAll);

@@ -1,6 +1,7 @@
 // The comparison of the benchmark programs against libtcod: they run interleaved repetitions by
 // default and end with a table of ours / libtcod, one line per pair of benchmarks named
-// "kind/ours/shape..." and "kind/tcod/shape...", from the medians of the repetitions.
+// "kind/ours/shape..." and "kind/tcod/shape..." (or "kind.part/ours/shape..." for a part of our
+// work against the peer's whole), from the medians of the repetitions.
 #pragma once
 
 #include <unistd.h>
@@ -35,8 +36,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
     for (const auto& [name, ours] : medians) {
       const size_t at = name.find("/ours/");
       if (at == std::string::npos) continue;
-      std::string peer = name;
-      peer.replace(at, 6, "/tcod/");
+      // A part of a kind ("kind.part") is compared with the peer's whole kind.
+      const std::string kind = name.substr(0, at);
+      const std::string peer = kind.substr(0, kind.find('.')) + "/tcod/" + name.substr(at + 6);
       if (auto it = medians.find(peer); it != medians.end() && it->second > 0) {
         std::printf("ratio %-36s %.3f\n", name.c_str(), ours / it->second);
       }
