@@ -170,7 +170,7 @@ class nodeQueue {
     entry* const heap = slots.data();
     const int first = heap[0].node;
     --count;
-    if (count > 0) sinkFromRoot(heap, nm.Places.data(), count, heap[count]);
+    if (count > 0) down(heap, nm.Places.data(), 0, count, heap[count]);
     nm.Places[static_cast<size_t>(first)] = -1;
     return first;
   }
@@ -228,53 +228,31 @@ class nodeQueue {
     put(heap, places, i, moving);
   }
 
-  // The sift down from the root over the first n places, done bottom-up: the hole first follows
-  // the earlier children all the way down, then moving rises while it does not come after the
-  // element above it. The children on that path never decrease, so it stops just below the last
-  // one that comes before moving, where the sift down stops too; moving, which came from the
-  // bottom, rarely rises far, and the way down compares the children only.
-  static void sinkFromRoot(entry* heap, int* places, size_t n, entry moving) {
-    size_t i = 0;
-    // Two levels a step while the four grandchildren exist: both pairs of grandchildren are
-    // compared before the choice between the children is known, so that the step waits for one
-    // round of loads instead of two. The choices are those of the steps one level at a time.
-    for (size_t left = 1; 2 * left + 4 < n; left = 2 * i + 1) {
+  // Sifts moving down from place i over the first n places; returns whether it moved. While
+  // the four grandchildren exist, a step goes two levels: both pairs of grandchildren are
+  // compared before the choice between the children is known, so that the step waits for one
+  // round of loads instead of two; the choices and the place where moving stops are those of
+  // the steps one level at a time. The choice between two children is computed rather than
+  // branched on: which child wins is as good as random.
+  static bool down(entry* heap, int* places, size_t i, size_t n, entry moving) {
+    const size_t start = i;
+    for (size_t left = 2 * i + 1; 2 * left + 4 < n; left = 2 * i + 1) {
       const size_t right = static_cast<size_t>(heap[left + 1].key < heap[left].key);
       const size_t below = 2 * left + 1;  // the children of left, then those of left + 1
       const size_t belowLeft = static_cast<size_t>(heap[below + 1].key < heap[below].key);
       const size_t belowRight = static_cast<size_t>(heap[below + 3].key < heap[below + 2].key);
       const size_t child = left + right;
       const size_t grandchild = below + 2 * right + (right != 0 ? belowRight : belowLeft);
+      if (!(heap[child].key < moving.key)) return settle(heap, places, i, start, moving);
       put(heap, places, i, heap[child]);
-      put(heap, places, child, heap[grandchild]);
+      i = child;
+      if (!(heap[grandchild].key < moving.key)) return settle(heap, places, i, start, moving);
+      put(heap, places, i, heap[grandchild]);
       i = grandchild;
     }
     for (size_t left = 2 * i + 1; left + 1 < n; left = 2 * i + 1) {
       const size_t child = left + static_cast<size_t>(heap[left + 1].key < heap[left].key);
-      put(heap, places, i, heap[child]);
-      i = child;
-    }
-    if (const size_t left = 2 * i + 1; left + 1 == n) {
-      put(heap, places, i, heap[left]);
-      i = left;
-    }
-    while (i > 0) {
-      const size_t parent = (i - 1) / 2;
-      if (heap[parent].key < moving.key) break;
-      put(heap, places, i, heap[parent]);
-      i = parent;
-    }
-    put(heap, places, i, moving);
-  }
-
-  // Sifts moving down from place i over the first n places; returns whether it moved.
-  static bool down(entry* heap, int* places, size_t i, size_t n, entry moving) {
-    const size_t start = i;
-    // While both children exist, the choice between them is computed rather than branched on:
-    // which child wins is as good as random.
-    for (size_t left = 2 * i + 1; left + 1 < n; left = 2 * i + 1) {
-      const size_t child = left + static_cast<size_t>(heap[left + 1].key < heap[left].key);
-      if (!(heap[child].key < moving.key)) break;
+      if (!(heap[child].key < moving.key)) return settle(heap, places, i, start, moving);
       put(heap, places, i, heap[child]);
       i = child;
     }
@@ -282,6 +260,10 @@ class nodeQueue {
       put(heap, places, i, heap[left]);
       i = left;
     }
+    return settle(heap, places, i, start, moving);
+  }
+
+  static bool settle(entry* heap, int* places, size_t i, size_t start, entry moving) {
     put(heap, places, i, moving);
     return i > start;
   }
