@@ -32,6 +32,13 @@ struct areaBounds {
            (static_cast<uint32_t>(p.Y) - static_cast<uint32_t>(Min.Y) < H);
   }
   int index(Point p) const { return (p.Y - Min.Y) * static_cast<int>(W) + (p.X - Min.X); }
+  // Whether p lies in the area, and if so its index in i, from one set of differences.
+  bool locate(Point p, int& i) const {
+    const uint32_t dx = static_cast<uint32_t>(p.X) - static_cast<uint32_t>(Min.X);
+    const uint32_t dy = static_cast<uint32_t>(p.Y) - static_cast<uint32_t>(Min.Y);
+    i = static_cast<int>(dy * W + dx);
+    return (dx < W) & (dy < H);
+  }
 };
 
 // The persisted state of a path range. The passability test and the diagonal flag of the

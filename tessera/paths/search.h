@@ -121,11 +121,11 @@ std::span<const Node> PathRange::DijkstraMap(D& dij, std::span<const Point> sour
     const int ncost = n.Cost;
     settled.push_back({np, ncost});
     for (Point q : dij.Neighbors(np)) {
-      if (!area.contains(q)) continue;
+      int qi;
+      if (!area.locate(q, qi)) continue;
       const int64_t cost = int64_t{ncost} + dij.Cost(np, q);
       if (cost > maxCost) continue;
       const int c = static_cast<int>(cost);
-      const int qi = area.index(q);
       if (nodeLink* link = openNode(nodes, qi, q, np, c, [&] { queue.remove(nm, qi); })) {
         link->Rank = c;
         queue.push(nm, qi, c);
