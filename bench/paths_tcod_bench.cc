@@ -1,8 +1,9 @@
 // Path ranges against libtcod: A* and jump-point search against libtcod's A*, full Dijkstra
 // maps against libtcod's, and, without a peer, limited Dijkstra maps, breadth-first maps,
-// connected components and heap allocations per call once warm. "dijkstra.queue" replays the
-// queue operations of our full Dijkstra maps alone, the part whose order is fixed, against
-// libtcod's whole maps.
+// connected components and heap allocations per call once warm. Two parts of our full Dijkstra
+// maps are timed alone against libtcod's whole maps: "dijkstra.queue" replays their queue
+// operations, the part whose order is fixed, and "dijkstra.pather" the calls of the caller's
+// pather (Neighbors of each settled cell, Cost of each step).
 #include <libtcod/fov.h>
 #include <libtcod/path.h>
 
@@ -84,8 +85,9 @@ struct workload {
   std::vector<Point> multiSources;  // in groups of five
   std::vector<Point> path;
   // The pushes (node index and key) and pops (key -1) of the queue of each full Dijkstra map
-  // from singleSources, in order.
+  // from singleSources, in order, and the cells it settles.
   std::vector<std::vector<std::pair<int, int>>> queueOps;
+  std::vector<std::vector<Point>> settledCells;
   tessera::paths::nodeMap queueNodes;
   tessera::paths::dijkstraQueue queue;
   TCOD_Map* tmap;
@@ -147,9 +149,11 @@ void recordQueueOps(workload& w) {
   for (const Point& s : w.singleSources) {
     std::vector<bool> queued(static_cast<size_t>(w.m.W * w.m.H));
     std::vector<std::pair<int, int>> ops = {{index(s), 0}};
+    std::vector<Point> settled;
     queued[static_cast<size_t>(index(s))] = true;
     for (const Node& n : w.pr.DijkstraMap(w.pather, std::span(&s, 1), INT_MAX)) {
       ops.emplace_back(0, -1);
+      settled.push_back(n.P);
       for (Point q : w.pather.Neighbors(n.P)) {
         if (queued[static_cast<size_t>(index(q))]) continue;
         queued[static_cast<size_t>(index(q))] = true;
@@ -157,6 +161,7 @@ void recordQueueOps(workload& w) {
       }
     }
     w.queueOps.push_back(std::move(ops));
+    w.settledCells.push_back(std::move(settled));
   }
   w.queueNodes.allocate(w.m.W * w.m.H);
   w.queue.reserve(static_cast<size_t>(w.m.W * w.m.H));
@@ -171,6 +176,16 @@ int dijkstraQueueAll(workload& w) {
       } else {
         w.queue.push(w.queueNodes, node, key);
       }
+    }
+  }
+  return total;
+}
+
+int dijkstraPatherAll(workload& w) {
+  int total = 0;
+  for (const auto& cells : w.settledCells) {
+    for (const Point p : cells) {
+      for (const Point q : w.pather.Neighbors(p)) total += w.pather.Cost(p, q);
     }
   }
   return total;
@@ -328,6 +343,7 @@ int main(int argc, char** argv) {
     registerTimed("dijkstra/ours/" + n, p, dijkstraAll);
     registerTimed("dijkstra/tcod/" + n, p, tcodDijkstraAll);
     registerTimed("dijkstra.queue/ours/" + n, p, dijkstraQueueAll);
+    registerTimed("dijkstra.pather/ours/" + n, p, dijkstraPatherAll);
     registerTimed("dijkstra_limited/ours/" + n, p, limitedDijkstraAll);
     registerTimed("breadthfirst/ours/" + n, p, breadthFirstAll);
     registerTimed("breadthfirst_limited/ours/" + n, p, limitedBreadthFirstAll);
