@@ -236,16 +236,34 @@ void dgen::GenCaveMap(int n) {
 }
 
 void dgen::GenTreeCaveMap() {
-  tessera::Range{{39, 9}, {42, 12}}.Iter([&](Point p) { d.SetCell(p, GroundCell); });
+  // The walks ask at every step whether they touch open ground: the cells that do are kept as
+  // the cave grows instead of looking at eight neighbours each time.
+  nearOpen = levelMask{};
+  LevelRange.Iter([&](Point p) {
+    if (IsPassable(d.Cell(p))) markNearOpen(p);
+  });
+  const auto open = [&](Point p) {
+    d.SetCell(p, GroundCell);
+    markNearOpen(p);
+  };
+  tessera::Range{{39, 9}, {42, 12}}.Iter(open);
   constexpr int dug = 441;
   for (int count = 1; count < dug;) {
     for (Point q : DigBlock()) {
       if (terrain(d.Cell(q)) == GroundCell) continue;
-      d.SetCell(q, GroundCell);
+      open(q);
       ++count;
     }
   }
   Foliage(true);
+}
+
+void dgen::markNearOpen(Point p) {
+  for (int32_t y = p.Y - 1; y <= p.Y + 1; ++y) {
+    for (int32_t x = p.X - 1; x <= p.X + 1; ++x) {
+      if (x != p.X || y != p.Y) nearOpen.Add({x, y});
+    }
+  }
 }
 
 const std::vector<Point>& dgen::DigBlock() {
@@ -258,7 +276,7 @@ const std::vector<Point>& dgen::DigBlock() {
     }
     if (count > 10000) throw levelGenError("DigBlock");
     block.push_back(pos);
-    if (d.HasFreeNeighbor(neighbors, pos)) return block;
+    if (nearOpen.Has(pos)) return block;
     pos = stepOfDraw(pos, processRand.IntN(6));
     if (!valid(pos)) {
       pos = RandomWallCell();

@@ -99,8 +99,11 @@ struct dgen {
   void RunCellularAutomataCave();
   void GenCaveMap(int n);
   void GenTreeCaveMap();
-  // A random walk from a random wall cell until it touches open ground; the cells walked.
+  // A random walk from a random wall cell until it touches open ground (a cell of nearOpen);
+  // the cells walked.
   const std::vector<tessera::Point>& DigBlock();
+  // Adds the neighbours of a newly passable p to nearOpen.
+  void markNearOpen(tessera::Point p);
   // A random position holding a wall.
   tessera::Point RandomWallCell();
   void Foliage(bool tree);
@@ -175,6 +178,10 @@ struct dgen {
   // A room picked by a process-wide draw among all but the start room.
   room& randomOrdinaryRoom();
   tessera::Point guardPost(game& g);
+  // RandomPlace of a patrol place in r, by process-wide draws; the rooms found without one since
+  // startPatrolPicks are passed over at once.
+  void startPatrolPicks();
+  tessera::Point patrolPlace(room& r);
   // A patrol waypoint in an ordinary room; free also asks that no monster stands there.
   tessera::Point patrolWaypoint(game& g, bool free);
   // A post of room 0, else a cell inside a room with unavailable logged.
@@ -207,6 +214,8 @@ struct dgen {
 
  private:
   std::vector<tessera::Point> block;  // DigBlock's result
+  std::vector<bool> patrolExhausted;  // by room, for patrolPlace
+  levelMask nearOpen;                 // cells with a passable neighbour, while the tree cave grows
 };
 
 }  // namespace sundrelin

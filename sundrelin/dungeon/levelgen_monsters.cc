@@ -161,26 +161,38 @@ room& dgen::randomOrdinaryRoom() {
   return rooms[static_cast<size_t>(processRand.IntN(static_cast<int>(rooms.size()) - 1))];
 }
 
+void dgen::startPatrolPicks() { patrolExhausted.assign(rooms.size(), false); }
+
+Point dgen::patrolPlace(room& r) {
+  // A room without a free patrol place draws nothing and no place is ever freed: the thousands of
+  // tries that late bands make skip such rooms without looking at their places again.
+  const auto i = static_cast<size_t>(&r - rooms.data());
+  if (patrolExhausted[i]) return noPosition;
+  const Point p = RandomPlace(r, PlacePatrol, processRand);
+  if (!valid(p)) patrolExhausted[i] = true;
+  return p;
+}
+
 Point dgen::guardPost(game& g) {
   if (rooms.size() < 2) return InsideCell(g);
+  startPatrolPicks();
   for (int round = 0; round < 1000; ++round) {
     for (int t = 0; t < 20; ++t) {
       room& r = randomOrdinaryRoom();
       if (!hasPlace(r, PlaceStairs)) continue;
-      const Point p = RandomPlace(r, PlacePatrol, processRand);
+      const Point p = patrolPlace(r);
       if (valid(p) && !liveAt(g, p)) return p;
     }
-    if (const Point p = RandomPlace(randomOrdinaryRoom(), PlacePatrol, processRand); valid(p)) {
-      return p;
-    }
+    if (const Point p = patrolPlace(randomOrdinaryRoom()); valid(p)) return p;
   }
   return InsideCell(g);
 }
 
 Point dgen::patrolWaypoint(game& g, bool free) {
   if (rooms.size() >= 2) {
+    startPatrolPicks();
     for (int t = 0; t < 4000; ++t) {
-      const Point p = RandomPlace(randomOrdinaryRoom(), PlacePatrol, processRand);
+      const Point p = patrolPlace(randomOrdinaryRoom());
       if (valid(p) && (!free || !liveAt(g, p))) return p;
     }
   }
