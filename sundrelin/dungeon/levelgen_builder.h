@@ -215,6 +215,7 @@ struct dgen {
  private:
   std::vector<tessera::Point> block;  // DigBlock's result
   std::vector<bool> patrolExhausted;  // by room, for patrolPlace
+  size_t exhaustedRooms = 0;          // the rooms marked in patrolExhausted
   levelMask nearOpen;                 // cells with a passable neighbour, while the tree cave grows
 };
 

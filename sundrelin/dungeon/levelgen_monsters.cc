@@ -38,6 +38,23 @@ bool hasPlace(const room& r, placeKind kind) {
 
 bool liveAt(const game& g, Point p) { return livingMonsterAt(g, p) != nullptr; }
 
+// The passable cells, orthogonally connected; nothing from a cell that is not passable.
+class passableAreaPather final : public tessera::paths::Pather {
+ public:
+  explicit passableAreaPather(const dungeon& d) : d(d) {}
+
+  std::span<const Point> Neighbors(Point p) override {
+    if (!passable(p)) return {};
+    return nbs.Cardinal(p, [this](Point q) { return passable(q); });
+  }
+
+ private:
+  bool passable(Point p) const { return valid(p) && IsPassable(d.Cell(p)); }
+
+  const dungeon& d;
+  tessera::paths::Neighbors nbs;
+};
+
 // Far enough from the player not to be on top of it at the start.
 bool awayFromPlayer(const game& g, Point p, int distance) {
   return !valid(g.Player.P) || DistanceManhattan(p, g.Player.P) >= distance;
@@ -161,7 +178,10 @@ room& dgen::randomOrdinaryRoom() {
   return rooms[static_cast<size_t>(processRand.IntN(static_cast<int>(rooms.size()) - 1))];
 }
 
-void dgen::startPatrolPicks() { patrolExhausted.assign(rooms.size(), false); }
+void dgen::startPatrolPicks() {
+  patrolExhausted.assign(rooms.size(), false);
+  exhaustedRooms = 0;
+}
 
 Point dgen::patrolPlace(room& r) {
   // A room without a free patrol place draws nothing and no place is ever freed: the thousands of
@@ -169,7 +189,10 @@ Point dgen::patrolPlace(room& r) {
   const auto i = static_cast<size_t>(&r - rooms.data());
   if (patrolExhausted[i]) return noPosition;
   const Point p = RandomPlace(r, PlacePatrol, processRand);
-  if (!valid(p)) patrolExhausted[i] = true;
+  if (!valid(p)) {
+    patrolExhausted[i] = true;
+    ++exhaustedRooms;
+  }
   return p;
 }
 
@@ -191,7 +214,14 @@ Point dgen::guardPost(game& g) {
 Point dgen::patrolWaypoint(game& g, bool free) {
   if (rooms.size() >= 2) {
     startPatrolPicks();
-    for (int t = 0; t < 4000; ++t) {
+    constexpr int tries = 4000;
+    const size_t ordinaryRooms = rooms.size() - 1;
+    for (int t = 0; t < tries; ++t) {
+      if (exhaustedRooms == ordinaryRooms) {
+        // Every try left fails: only its room draw remains to be made.
+        for (; t < tries; ++t) randomOrdinaryRoom();
+        break;
+      }
       const Point p = patrolPlace(randomOrdinaryRoom());
       if (valid(p) && (!free || !liveAt(g, p))) return p;
     }
@@ -305,7 +335,7 @@ void dgen::putBands(game& g, monsterBand row, int n) {
 }
 
 void dgen::ConnectedComponents() {
-  simplePath pather([this](Point p) { return valid(p) && IsPassable(d.Cell(p)); });
+  passableAreaPather pather(d);
   PR.CCMapAll(pather);
 }
 
