@@ -11,13 +11,38 @@ class Rand {
   explicit Rand(uint64_t seed = 0) { Seed(seed); }
 
   void Seed(uint64_t seed);
-  uint64_t Uint64();
+  // The draws are inline: level building and the automata make hundreds of thousands a level.
+  uint64_t Uint64() {
+    const uint64_t result = rotl(s[1] * 5, 7) * 9;
+    const uint64_t t = s[1] << 17;
+    s[2] ^= s[0];
+    s[3] ^= s[1];
+    s[1] ^= s[2];
+    s[0] ^= s[3];
+    s[2] ^= t;
+    s[3] = rotl(s[3], 45);
+    return result;
+  }
   // 0 when n <= 0, else uniform in 0..n-1.
-  int IntN(int n);
+  int IntN(int n) {
+    if (n <= 0) return 0;
+    // Lemire's multiply-and-reject: unbiased without a division in the common case.
+    const auto bound = static_cast<uint64_t>(n);
+    const uint128 m = static_cast<uint128>(Uint64()) * bound;
+    if (static_cast<uint64_t>(m) < bound) [[unlikely]]
+      return rejectBelow(m, bound);
+    return static_cast<int>(m >> 64);
+  }
   // Uniform in [0, 1).
-  double Float64();
+  double Float64() { return static_cast<double>(Uint64() >> 11) * 0x1.0p-53; }
 
  private:
+  __extension__ using uint128 = unsigned __int128;
+
+  static uint64_t rotl(uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
+  // IntN's rare slow path: draws again while the low half of m falls below the threshold.
+  int rejectBelow(uint128 m, uint64_t bound);
+
   uint64_t s[4];
 };
 
