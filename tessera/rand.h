@@ -11,7 +11,8 @@ class Rand {
   explicit Rand(uint64_t seed = 0) { Seed(seed); }
 
   void Seed(uint64_t seed);
-  // The draws are inline: level building and the automata make hundreds of thousands a level.
+  // The draws are inline (IntN forced, as compilers keep it out of loops otherwise): level
+  // building and the automata make hundreds of thousands a level.
   uint64_t Uint64() {
     const uint64_t result = rotl(s[1] * 5, 7) * 9;
     const uint64_t t = s[1] << 17;
@@ -24,7 +25,7 @@ class Rand {
     return result;
   }
   // 0 when n <= 0, else uniform in 0..n-1.
-  int IntN(int n) {
+  [[gnu::always_inline]] int IntN(int n) {
     if (n <= 0) return 0;
     // Lemire's multiply-and-reject: unbiased without a division in the common case.
     const auto bound = static_cast<uint64_t>(n);

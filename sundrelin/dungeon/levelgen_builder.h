@@ -4,7 +4,7 @@
 // order; which one a step uses is part of its contract.
 #pragma once
 
-#include <bitset>
+#include <array>
 #include <cstdint>
 #include <initializer_list>
 #include <span>
@@ -39,16 +39,28 @@ tessera::Point FreeCellForMonster(game& g);
 // A random walk from p to a cell like FreeCellForMonster's, else one of those.
 tessera::Point FreeCellForBandMonster(game& g, tessera::Point p);
 
-// A set of level positions; positions off the level are never members.
+// A set of level positions; positions off the level are never members. Each row is two words,
+// so that a rectangle is tested a row at a time.
 class levelMask {
  public:
-  bool Has(tessera::Point p) const { return valid(p) && bits.test(static_cast<size_t>(idx(p))); }
+  bool Has(tessera::Point p) const { return valid(p) && (word(p) >> bit(p) & 1) != 0; }
   void Add(tessera::Point p) {
-    if (valid(p)) bits.set(static_cast<size_t>(idx(p)));
+    if (valid(p)) word(p) |= uint64_t{1} << bit(p);
   }
+  // Whether a member lies in r.
+  bool AnyIn(tessera::Range r) const;
 
  private:
-  std::bitset<DungeonNCells> bits;
+  static_assert(DungeonWidth <= 128, "a row fits in two words");
+  uint64_t word(tessera::Point p) const {
+    return rows[static_cast<size_t>(p.Y)][static_cast<size_t>(p.X / 64)];
+  }
+  uint64_t& word(tessera::Point p) {
+    return rows[static_cast<size_t>(p.Y)][static_cast<size_t>(p.X / 64)];
+  }
+  static int bit(tessera::Point p) { return p.X % 64; }
+
+  std::array<std::array<uint64_t, 2>, DungeonHeight> rows{};
 };
 
 enum roomPlacement : int32_t {

@@ -215,11 +215,11 @@ Point dgen::patrolWaypoint(game& g, bool free) {
   if (rooms.size() >= 2) {
     startPatrolPicks();
     constexpr int tries = 4000;
-    const size_t ordinaryRooms = rooms.size() - 1;
+    const int ordinaryRooms = static_cast<int>(rooms.size()) - 1;
     for (int t = 0; t < tries; ++t) {
-      if (exhaustedRooms == ordinaryRooms) {
-        // Every try left fails: only its room draw remains to be made.
-        for (; t < tries; ++t) randomOrdinaryRoom();
+      if (exhaustedRooms == static_cast<size_t>(ordinaryRooms)) {
+        // Every try left fails: only its room draw (randomOrdinaryRoom's) remains to be made.
+        for (; t < tries; ++t) processRand.IntN(ordinaryRooms);
         break;
       }
       const Point p = patrolPlace(randomOrdinaryRoom());
