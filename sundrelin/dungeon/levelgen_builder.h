@@ -202,14 +202,14 @@ struct dgen {
   void exploreTargets(game& g, std::vector<tessera::Point>& path, int more);
   // Up to tries positions x ← draw 80, y ← draw 21 of the level generator, skipping those where a
   // living monster stands: the first that accepts(p, kind, try number from 1) takes; (-1, -1)
-  // when none does.
+  // when none does. accepts is a plain test without draws, asked before the monster list.
   template <class Accept>
   tessera::Point randomCell(const game& g, int tries, Accept&& accepts) {
     for (int t = 1; t <= tries; ++t) {
       const int32_t x = rand.IntN(DungeonWidth);
       const int32_t y = rand.IntN(DungeonHeight);
       const tessera::Point p{x, y};
-      if (livingMonsterAt(g, p) == nullptr && accepts(p, terrain(d.Cell(p)), t)) return p;
+      if (accepts(p, terrain(d.Cell(p)), t) && livingMonsterAt(g, p) == nullptr) return p;
     }
     return {-1, -1};
   }
