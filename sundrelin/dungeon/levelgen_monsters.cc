@@ -239,6 +239,7 @@ Point dgen::specialPlace(game& g, bool free, const char* unavailable) {
 }
 
 void dgen::exploreTargets(game& g, std::vector<Point>& path, int more) {
+  path.reserve(path.size() + 1 + static_cast<size_t>(more));
   path.push_back(OutsideCell(g));
   const int cc = PR.CCMapAt(path[0]);
   for (int i = 0; i < more; ++i) {

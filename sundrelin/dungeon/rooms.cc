@@ -1,5 +1,6 @@
 #include "sundrelin/dungeon/rooms.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -127,6 +128,7 @@ genRoomsResult dgen::GenRooms(std::span<const parsedVault> templates, int n, roo
   if (templates.empty()) return res;
   constexpr int maxTries = 500;
   res.ok = true;
+  res.positions.reserve(static_cast<size_t>(std::max(n, 0)));
   for (int i = 0; i < n; ++i) {
     bool made = false;
     for (int try_ = 0; try_ < maxTries && !made; ++try_) {
