@@ -18,12 +18,6 @@ void Rand::Seed(uint64_t seed) {
   for (uint64_t& word : s) word = splitmix64(seed);
 }
 
-int Rand::rejectBelow(uint128 m, uint64_t bound) {
-  const uint64_t threshold = -bound % bound;
-  while (static_cast<uint64_t>(m) < threshold) m = static_cast<uint128>(Uint64()) * bound;
-  return static_cast<int>(m >> 64);
-}
-
 uint64_t ClockSeed() {
   return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
                                    std::chrono::system_clock::now().time_since_epoch())

@@ -27,11 +27,14 @@ class Rand {
   // 0 when n <= 0, else uniform in 0..n-1.
   [[gnu::always_inline]] int IntN(int n) {
     if (n <= 0) return 0;
-    // Lemire's multiply-and-reject: unbiased without a division in the common case.
+    // Lemire's multiply-and-reject: unbiased without a division in the common case. The rare
+    // slow path stays inline too, so that a generator copied into a local can live in registers.
     const auto bound = static_cast<uint64_t>(n);
-    const uint128 m = static_cast<uint128>(Uint64()) * bound;
-    if (static_cast<uint64_t>(m) < bound) [[unlikely]]
-      return rejectBelow(m, bound);
+    uint128 m = static_cast<uint128>(Uint64()) * bound;
+    if (static_cast<uint64_t>(m) < bound) [[unlikely]] {
+      const uint64_t threshold = -bound % bound;
+      while (static_cast<uint64_t>(m) < threshold) m = static_cast<uint128>(Uint64()) * bound;
+    }
     return static_cast<int>(m >> 64);
   }
   // Uniform in [0, 1).
@@ -41,8 +44,6 @@ class Rand {
   __extension__ using uint128 = unsigned __int128;
 
   static uint64_t rotl(uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
-  // IntN's rare slow path: draws again while the low half of m falls below the threshold.
-  int rejectBelow(uint128 m, uint64_t bound);
 
   uint64_t s[4];
 };

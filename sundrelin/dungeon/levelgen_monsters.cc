@@ -218,8 +218,11 @@ Point dgen::patrolWaypoint(game& g, bool free) {
     const int ordinaryRooms = static_cast<int>(rooms.size()) - 1;
     for (int t = 0; t < tries; ++t) {
       if (exhaustedRooms == static_cast<size_t>(ordinaryRooms)) {
-        // Every try left fails: only its room draw (randomOrdinaryRoom's) remains to be made.
-        for (; t < tries; ++t) processRand.IntN(ordinaryRooms);
+        // Every try left fails: only its room draw (randomOrdinaryRoom's) remains to be made, on
+        // a copy of the generator that stays in registers.
+        tessera::Rand draws = processRand;
+        for (; t < tries; ++t) draws.IntN(ordinaryRooms);
+        processRand = draws;
         break;
       }
       const Point p = patrolPlace(randomOrdinaryRoom());
