@@ -1,61 +1,11 @@
 #include "sundrelin/dungeon/cells.h"
 
-#include <initializer_list>
 #include <string_view>
 
 #include "sundrelin/interface/colors.h"
 
 namespace sundrelin {
 namespace {
-
-// A set of kinds as a bit mask, bit k standing for kind k.
-using kindSet = uint32_t;
-
-constexpr kindSet kindsOf(std::initializer_list<cell> kinds) {
-  kindSet set = 0;
-  for (cell k : kinds) set |= kindSet{1} << k;
-  return set;
-}
-
-constexpr kindSet allKinds = (kindSet{1} << CellKinds) - 1;
-
-constexpr kindSet allKindsBut(std::initializer_list<cell> kinds) {
-  return allKinds & ~kindsOf(kinds);
-}
-
-// Kinds outside the table (only possible in corrupted data) have no property at all.
-constexpr bool inSet(kindSet set, cell c) {
-  const int32_t k = terrain(c);
-  return k >= 0 && k < CellKinds && ((set >> k) & 1) != 0;
-}
-
-constexpr kindSet passable =
-    allKindsBut({WallCell, DoorCell, BarrelCell, TableCell, TreeCell, HoledWallCell, StoryCell,
-                 BarrierCell, WindowCell, ChasmCell, WaterCell});
-constexpr kindSet playerPassableKinds = allKindsBut({WallCell, BarrierCell, WindowCell, ChasmCell});
-constexpr kindSet diggable = kindsOf({WallCell, HoledWallCell, WindowCell});
-constexpr kindSet destructible =
-    kindsOf({WallCell, DoorCell, BarrelCell, TableCell, TreeCell, HoledWallCell, WindowCell});
-constexpr kindSet flammable = kindsOf({DoorCell, FoliageCell, BarrelCell, TableCell, TreeCell});
-constexpr kindSet blocksRange = kindsOf({WallCell, TreeCell, StoryCell, BarrierCell, WindowCell});
-constexpr kindSet hides =
-    kindsOf({WallCell, BarrelCell, TableCell, TreeCell, StoryCell, WindowCell});
-constexpr kindSet coversPlayer =
-    kindsOf({WallCell, BarrelCell, TableCell, TreeCell, HoledWallCell, BarrierCell, WindowCell});
-constexpr kindSet enclosing = kindsOf({BarrelCell, TableCell, HoledWallCell});
-constexpr kindSet jumpPropulsion = kindsOf({WallCell, WindowCell});
-constexpr kindSet illuminable =
-    allKindsBut({WallCell, BarrelCell, TableCell, TreeCell, HoledWallCell, BarrierCell, WindowCell,
-                 ChasmCell, RubbleCell});
-constexpr kindSet allowsFog = allKindsBut({WallCell, HoledWallCell, StoryCell, WindowCell});
-constexpr kindSet ground = kindsOf({GroundCell, BananaCell, CavernCell, PotionCell, QueenRockCell});
-constexpr kindSet normalPatrolWay =
-    kindsOf({GroundCell, DoorCell, StairCell, StoneCell, MagaraCell, CampfireCell,
-             ExtinguishedCampfireCell, ScrollCell, ItemCell, FakeStairCell});
-constexpr kindSet notable = kindsOf({BarrelCell, StairCell, StoneCell, MagaraCell, BananaCell,
-                                     ScrollCell, ItemCell, FakeStairCell, PotionCell});
-constexpr kindSet reachNotable =
-    kindsOf({DoorCell, BarrelCell, TableCell, TreeCell, HoledWallCell});
 
 // Object values of each family that stand for a real object.
 constexpr int stairKinds = 3;
@@ -256,30 +206,6 @@ cellStyle itemStyle(const cellSite& site) {
 }
 
 }  // namespace
-
-bool IsPassable(cell c) { return inSet(passable, c); }
-bool IsDoorPassable(cell c) { return inSet(passable | kindsOf({DoorCell}), c); }
-bool IsLevitatePassable(cell c) { return inSet(passable | kindsOf({ChasmCell}), c); }
-bool IsSwimPassable(cell c) { return inSet(passable | kindsOf({WaterCell}), c); }
-bool IsJumpPassable(cell c) {
-  return inSet(passable | kindsOf({TableCell, StoryCell, ChasmCell, WaterCell}), c);
-}
-bool IsPlayerPassable(cell c) { return inSet(playerPassableKinds, c); }
-bool IsWall(cell c) { return inSet(kindsOf({WallCell}), c); }
-bool IsDiggable(cell c) { return inSet(diggable, c); }
-bool IsDestructible(cell c) { return inSet(destructible, c); }
-bool Flammable(cell c) { return inSet(flammable, c); }
-bool BlocksRange(cell c) { return inSet(blocksRange, c); }
-bool Hides(cell c) { return inSet(hides, c); }
-bool CoversPlayer(cell c) { return inSet(coversPlayer, c); }
-bool IsEnclosing(cell c) { return inSet(enclosing, c); }
-bool IsJumpPropulsion(cell c) { return inSet(jumpPropulsion, c); }
-bool IsIlluminable(cell c) { return inSet(illuminable, c); }
-bool AllowsFog(cell c) { return inSet(allowsFog, c); }
-bool IsGround(cell c) { return inSet(ground, c); }
-bool IsNormalPatrolWay(cell c) { return inSet(normalPatrolWay, c); }
-bool IsNotable(cell c) { return inSet(notable, c); }
-bool ReachNotable(cell c) { return inSet(reachNotable, c); }
 
 std::string ShortString(cell c, const cellSite& site) {
   switch (terrain(c)) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 
 #include "tessera/grid.h"
@@ -46,27 +47,93 @@ inline constexpr int CellKinds = 26;
 constexpr cell terrain(cell c) { return static_cast<cell>(c & ~ExploredBit); }
 constexpr bool explored(cell c) { return (c & ExploredBit) != 0; }
 
-bool IsPassable(cell c);
-bool IsDoorPassable(cell c);
-bool IsLevitatePassable(cell c);
-bool IsSwimPassable(cell c);
-bool IsJumpPassable(cell c);
-bool IsPlayerPassable(cell c);
-bool IsWall(cell c);
-bool IsDiggable(cell c);
-bool IsDestructible(cell c);
-bool Flammable(cell c);
-bool BlocksRange(cell c);
-bool Hides(cell c);
-bool CoversPlayer(cell c);
-bool IsEnclosing(cell c);
-bool IsJumpPropulsion(cell c);
-bool IsIlluminable(cell c);
-bool AllowsFog(cell c);
-bool IsGround(cell c);
-bool IsNormalPatrolWay(cell c);
-bool IsNotable(cell c);
-bool ReachNotable(cell c);
+// The properties are asked per cell in the inner loops of searches and level building: they
+// are bit tests inlined at the caller.
+namespace cellkinds {
+
+// A set of kinds as a bit mask, bit k standing for kind k.
+using kindSet = uint32_t;
+
+constexpr kindSet kindsOf(std::initializer_list<cell> kinds) {
+  kindSet set = 0;
+  for (cell k : kinds) set |= kindSet{1} << k;
+  return set;
+}
+
+constexpr kindSet allKinds = (kindSet{1} << CellKinds) - 1;
+
+constexpr kindSet allKindsBut(std::initializer_list<cell> kinds) {
+  return allKinds & ~kindsOf(kinds);
+}
+
+// Kinds outside the table (only possible in corrupted data) have no property at all.
+constexpr bool inSet(kindSet set, cell c) {
+  const int32_t k = terrain(c);
+  return k >= 0 && k < CellKinds && ((set >> k) & 1) != 0;
+}
+
+constexpr kindSet passable =
+    allKindsBut({WallCell, DoorCell, BarrelCell, TableCell, TreeCell, HoledWallCell, StoryCell,
+                 BarrierCell, WindowCell, ChasmCell, WaterCell});
+constexpr kindSet playerPassableKinds = allKindsBut({WallCell, BarrierCell, WindowCell, ChasmCell});
+constexpr kindSet diggable = kindsOf({WallCell, HoledWallCell, WindowCell});
+constexpr kindSet destructible =
+    kindsOf({WallCell, DoorCell, BarrelCell, TableCell, TreeCell, HoledWallCell, WindowCell});
+constexpr kindSet flammable = kindsOf({DoorCell, FoliageCell, BarrelCell, TableCell, TreeCell});
+constexpr kindSet blocksRange = kindsOf({WallCell, TreeCell, StoryCell, BarrierCell, WindowCell});
+constexpr kindSet hides =
+    kindsOf({WallCell, BarrelCell, TableCell, TreeCell, StoryCell, WindowCell});
+constexpr kindSet coversPlayer =
+    kindsOf({WallCell, BarrelCell, TableCell, TreeCell, HoledWallCell, BarrierCell, WindowCell});
+constexpr kindSet enclosing = kindsOf({BarrelCell, TableCell, HoledWallCell});
+constexpr kindSet jumpPropulsion = kindsOf({WallCell, WindowCell});
+constexpr kindSet illuminable =
+    allKindsBut({WallCell, BarrelCell, TableCell, TreeCell, HoledWallCell, BarrierCell, WindowCell,
+                 ChasmCell, RubbleCell});
+constexpr kindSet allowsFog = allKindsBut({WallCell, HoledWallCell, StoryCell, WindowCell});
+constexpr kindSet ground = kindsOf({GroundCell, BananaCell, CavernCell, PotionCell, QueenRockCell});
+constexpr kindSet normalPatrolWay =
+    kindsOf({GroundCell, DoorCell, StairCell, StoneCell, MagaraCell, CampfireCell,
+             ExtinguishedCampfireCell, ScrollCell, ItemCell, FakeStairCell});
+constexpr kindSet notable = kindsOf({BarrelCell, StairCell, StoneCell, MagaraCell, BananaCell,
+                                     ScrollCell, ItemCell, FakeStairCell, PotionCell});
+constexpr kindSet reachNotable =
+    kindsOf({DoorCell, BarrelCell, TableCell, TreeCell, HoledWallCell});
+
+}  // namespace cellkinds
+
+constexpr bool IsPassable(cell c) { return cellkinds::inSet(cellkinds::passable, c); }
+constexpr bool IsDoorPassable(cell c) {
+  return cellkinds::inSet(cellkinds::passable | cellkinds::kindsOf({DoorCell}), c);
+}
+constexpr bool IsLevitatePassable(cell c) {
+  return cellkinds::inSet(cellkinds::passable | cellkinds::kindsOf({ChasmCell}), c);
+}
+constexpr bool IsSwimPassable(cell c) {
+  return cellkinds::inSet(cellkinds::passable | cellkinds::kindsOf({WaterCell}), c);
+}
+constexpr bool IsJumpPassable(cell c) {
+  return cellkinds::inSet(
+      cellkinds::passable | cellkinds::kindsOf({TableCell, StoryCell, ChasmCell, WaterCell}), c);
+}
+constexpr bool IsPlayerPassable(cell c) {
+  return cellkinds::inSet(cellkinds::playerPassableKinds, c);
+}
+constexpr bool IsWall(cell c) { return cellkinds::inSet(cellkinds::kindsOf({WallCell}), c); }
+constexpr bool IsDiggable(cell c) { return cellkinds::inSet(cellkinds::diggable, c); }
+constexpr bool IsDestructible(cell c) { return cellkinds::inSet(cellkinds::destructible, c); }
+constexpr bool Flammable(cell c) { return cellkinds::inSet(cellkinds::flammable, c); }
+constexpr bool BlocksRange(cell c) { return cellkinds::inSet(cellkinds::blocksRange, c); }
+constexpr bool Hides(cell c) { return cellkinds::inSet(cellkinds::hides, c); }
+constexpr bool CoversPlayer(cell c) { return cellkinds::inSet(cellkinds::coversPlayer, c); }
+constexpr bool IsEnclosing(cell c) { return cellkinds::inSet(cellkinds::enclosing, c); }
+constexpr bool IsJumpPropulsion(cell c) { return cellkinds::inSet(cellkinds::jumpPropulsion, c); }
+constexpr bool IsIlluminable(cell c) { return cellkinds::inSet(cellkinds::illuminable, c); }
+constexpr bool AllowsFog(cell c) { return cellkinds::inSet(cellkinds::allowsFog, c); }
+constexpr bool IsGround(cell c) { return cellkinds::inSet(cellkinds::ground, c); }
+constexpr bool IsNormalPatrolWay(cell c) { return cellkinds::inSet(cellkinds::normalPatrolWay, c); }
+constexpr bool IsNotable(cell c) { return cellkinds::inSet(cellkinds::notable, c); }
+constexpr bool ReachNotable(cell c) { return cellkinds::inSet(cellkinds::reachNotable, c); }
 
 // What the names and looks of a position read besides its kind: the current depth and, for the
 // object kinds (stairs, stone, magara, scroll, story, item, potion), the object that the level's

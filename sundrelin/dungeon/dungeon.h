@@ -13,8 +13,11 @@ namespace sundrelin {
 struct dungeon {
   tessera::rl::Grid Grid;
 
-  // The stored value at p, explored mark included.
-  cell Cell(tessera::Point p) const { return static_cast<cell>(Grid.At(p)); }
+  // The stored value at p, explored mark included; a wall off the grid. Asked in the inner loops
+  // of searches and level building, so it stays inline.
+  [[gnu::always_inline]] cell Cell(tessera::Point p) const {
+    return static_cast<cell>(Grid.Contains(p) ? Grid.AtU(p) : WallCell);
+  }
   // Stores kind c at p, keeping the explored mark that was there.
   void SetCell(tessera::Point p, cell c);
   void SetExplored(tessera::Point p);

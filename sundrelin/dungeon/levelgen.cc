@@ -1,5 +1,6 @@
 #include "sundrelin/dungeon/levelgen.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -87,7 +88,29 @@ specialRoom specialKind(const game& g) {
   return g.Params.Special[static_cast<size_t>(g.Depth)];
 }
 
+// The bits lo..hi-1 of a word, for 0 <= lo <= hi <= 64.
+uint64_t bitsBetween(int32_t lo, int32_t hi) {
+  if (lo >= hi) return 0;
+  const uint64_t upTo = hi - lo == 64 ? ~uint64_t{0} : (uint64_t{1} << (hi - lo)) - 1;
+  return upTo << lo;
+}
+
 }  // namespace
+
+bool levelMask::AnyIn(tessera::Range r) const {
+  const int32_t x0 = std::max(r.Min.X, 0);
+  const int32_t x1 = std::min(r.Max.X, DungeonWidth);
+  const int32_t y0 = std::max(r.Min.Y, 0);
+  const int32_t y1 = std::min(r.Max.Y, DungeonHeight);
+  if (x0 >= x1) return false;
+  const uint64_t low = bitsBetween(std::min(x0, 64), std::min(x1, 64));
+  const uint64_t high = bitsBetween(std::max(x0, 64) - 64, std::max(x1, 64) - 64);
+  for (int32_t y = y0; y < y1; ++y) {
+    const auto& row = rows[static_cast<size_t>(y)];
+    if ((row[0] & low) != 0 || (row[1] & high) != 0) return true;
+  }
+  return false;
+}
 
 roomCounts OrdinaryRoomCounts(int32_t depth, maplayout layout, bool withSpecial) {
   const bool storyLevel = depth == WinDepth || depth == ArtifactDepth;
@@ -236,16 +259,34 @@ void dgen::GenCaveMap(int n) {
 }
 
 void dgen::GenTreeCaveMap() {
-  tessera::Range{{39, 9}, {42, 12}}.Iter([&](Point p) { d.SetCell(p, GroundCell); });
+  // The walks ask at every step whether they touch open ground: the cells that do are kept as
+  // the cave grows instead of looking at eight neighbours each time.
+  nearOpen = levelMask{};
+  LevelRange.Iter([&](Point p) {
+    if (IsPassable(d.Cell(p))) markNearOpen(p);
+  });
+  const auto open = [&](Point p) {
+    d.SetCell(p, GroundCell);
+    markNearOpen(p);
+  };
+  tessera::Range{{39, 9}, {42, 12}}.Iter(open);
   constexpr int dug = 441;
   for (int count = 1; count < dug;) {
     for (Point q : DigBlock()) {
       if (terrain(d.Cell(q)) == GroundCell) continue;
-      d.SetCell(q, GroundCell);
+      open(q);
       ++count;
     }
   }
   Foliage(true);
+}
+
+void dgen::markNearOpen(Point p) {
+  for (int32_t y = p.Y - 1; y <= p.Y + 1; ++y) {
+    for (int32_t x = p.X - 1; x <= p.X + 1; ++x) {
+      if (x != p.X || y != p.Y) nearOpen.Add({x, y});
+    }
+  }
 }
 
 const std::vector<Point>& dgen::DigBlock() {
@@ -258,7 +299,7 @@ const std::vector<Point>& dgen::DigBlock() {
     }
     if (count > 10000) throw levelGenError("DigBlock");
     block.push_back(pos);
-    if (d.HasFreeNeighbor(neighbors, pos)) return block;
+    if (nearOpen.Has(pos)) return block;
     pos = stepOfDraw(pos, processRand.IntN(6));
     if (!valid(pos)) {
       pos = RandomWallCell();

@@ -4,7 +4,7 @@
 // order; which one a step uses is part of its contract.
 #pragma once
 
-#include <bitset>
+#include <array>
 #include <cstdint>
 #include <initializer_list>
 #include <span>
@@ -39,16 +39,28 @@ tessera::Point FreeCellForMonster(game& g);
 // A random walk from p to a cell like FreeCellForMonster's, else one of those.
 tessera::Point FreeCellForBandMonster(game& g, tessera::Point p);
 
-// A set of level positions; positions off the level are never members.
+// A set of level positions; positions off the level are never members. Each row is two words,
+// so that a rectangle is tested a row at a time.
 class levelMask {
  public:
-  bool Has(tessera::Point p) const { return valid(p) && bits.test(static_cast<size_t>(idx(p))); }
+  bool Has(tessera::Point p) const { return valid(p) && (word(p) >> bit(p) & 1) != 0; }
   void Add(tessera::Point p) {
-    if (valid(p)) bits.set(static_cast<size_t>(idx(p)));
+    if (valid(p)) word(p) |= uint64_t{1} << bit(p);
   }
+  // Whether a member lies in r.
+  bool AnyIn(tessera::Range r) const;
 
  private:
-  std::bitset<DungeonNCells> bits;
+  static_assert(DungeonWidth <= 128, "a row fits in two words");
+  uint64_t word(tessera::Point p) const {
+    return rows[static_cast<size_t>(p.Y)][static_cast<size_t>(p.X / 64)];
+  }
+  uint64_t& word(tessera::Point p) {
+    return rows[static_cast<size_t>(p.Y)][static_cast<size_t>(p.X / 64)];
+  }
+  static int bit(tessera::Point p) { return p.X % 64; }
+
+  std::array<std::array<uint64_t, 2>, DungeonHeight> rows{};
 };
 
 enum roomPlacement : int32_t {
@@ -99,8 +111,11 @@ struct dgen {
   void RunCellularAutomataCave();
   void GenCaveMap(int n);
   void GenTreeCaveMap();
-  // A random walk from a random wall cell until it touches open ground; the cells walked.
+  // A random walk from a random wall cell until it touches open ground (a cell of nearOpen);
+  // the cells walked.
   const std::vector<tessera::Point>& DigBlock();
+  // Adds the neighbours of a newly passable p to nearOpen.
+  void markNearOpen(tessera::Point p);
   // A random position holding a wall.
   tessera::Point RandomWallCell();
   void Foliage(bool tree);
@@ -175,6 +190,10 @@ struct dgen {
   // A room picked by a process-wide draw among all but the start room.
   room& randomOrdinaryRoom();
   tessera::Point guardPost(game& g);
+  // RandomPlace of a patrol place in r, by process-wide draws; the rooms found without one since
+  // startPatrolPicks are passed over at once.
+  void startPatrolPicks();
+  tessera::Point patrolPlace(room& r);
   // A patrol waypoint in an ordinary room; free also asks that no monster stands there.
   tessera::Point patrolWaypoint(game& g, bool free);
   // A post of room 0, else a cell inside a room with unavailable logged.
@@ -183,14 +202,14 @@ struct dgen {
   void exploreTargets(game& g, std::vector<tessera::Point>& path, int more);
   // Up to tries positions x ← draw 80, y ← draw 21 of the level generator, skipping those where a
   // living monster stands: the first that accepts(p, kind, try number from 1) takes; (-1, -1)
-  // when none does.
+  // when none does. accepts is a plain test without draws, asked before the monster list.
   template <class Accept>
   tessera::Point randomCell(const game& g, int tries, Accept&& accepts) {
     for (int t = 1; t <= tries; ++t) {
       const int32_t x = rand.IntN(DungeonWidth);
       const int32_t y = rand.IntN(DungeonHeight);
       const tessera::Point p{x, y};
-      if (livingMonsterAt(g, p) == nullptr && accepts(p, terrain(d.Cell(p)), t)) return p;
+      if (accepts(p, terrain(d.Cell(p)), t) && livingMonsterAt(g, p) == nullptr) return p;
     }
     return {-1, -1};
   }
@@ -207,6 +226,9 @@ struct dgen {
 
  private:
   std::vector<tessera::Point> block;  // DigBlock's result
+  std::vector<bool> patrolExhausted;  // by room, for patrolPlace
+  size_t exhaustedRooms = 0;          // the rooms marked in patrolExhausted
+  levelMask nearOpen;                 // cells with a passable neighbour, while the tree cave grows
 };
 
 }  // namespace sundrelin

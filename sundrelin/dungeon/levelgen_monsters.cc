@@ -38,6 +38,23 @@ bool hasPlace(const room& r, placeKind kind) {
 
 bool liveAt(const game& g, Point p) { return livingMonsterAt(g, p) != nullptr; }
 
+// The passable cells, orthogonally connected; nothing from a cell that is not passable.
+class passableAreaPather final : public tessera::paths::Pather {
+ public:
+  explicit passableAreaPather(const dungeon& d) : d(d) {}
+
+  std::span<const Point> Neighbors(Point p) override {
+    if (!passable(p)) return {};
+    return nbs.Cardinal(p, [this](Point q) { return passable(q); });
+  }
+
+ private:
+  bool passable(Point p) const { return valid(p) && IsPassable(d.Cell(p)); }
+
+  const dungeon& d;
+  tessera::paths::Neighbors nbs;
+};
+
 // Far enough from the player not to be on top of it at the start.
 bool awayFromPlayer(const game& g, Point p, int distance) {
   return !valid(g.Player.P) || DistanceManhattan(p, g.Player.P) >= distance;
@@ -161,26 +178,54 @@ room& dgen::randomOrdinaryRoom() {
   return rooms[static_cast<size_t>(processRand.IntN(static_cast<int>(rooms.size()) - 1))];
 }
 
+void dgen::startPatrolPicks() {
+  patrolExhausted.assign(rooms.size(), false);
+  exhaustedRooms = 0;
+}
+
+Point dgen::patrolPlace(room& r) {
+  // A room without a free patrol place draws nothing and no place is ever freed: the thousands of
+  // tries that late bands make skip such rooms without looking at their places again.
+  const auto i = static_cast<size_t>(&r - rooms.data());
+  if (patrolExhausted[i]) return noPosition;
+  const Point p = RandomPlace(r, PlacePatrol, processRand);
+  if (!valid(p)) {
+    patrolExhausted[i] = true;
+    ++exhaustedRooms;
+  }
+  return p;
+}
+
 Point dgen::guardPost(game& g) {
   if (rooms.size() < 2) return InsideCell(g);
+  startPatrolPicks();
   for (int round = 0; round < 1000; ++round) {
     for (int t = 0; t < 20; ++t) {
       room& r = randomOrdinaryRoom();
       if (!hasPlace(r, PlaceStairs)) continue;
-      const Point p = RandomPlace(r, PlacePatrol, processRand);
+      const Point p = patrolPlace(r);
       if (valid(p) && !liveAt(g, p)) return p;
     }
-    if (const Point p = RandomPlace(randomOrdinaryRoom(), PlacePatrol, processRand); valid(p)) {
-      return p;
-    }
+    if (const Point p = patrolPlace(randomOrdinaryRoom()); valid(p)) return p;
   }
   return InsideCell(g);
 }
 
 Point dgen::patrolWaypoint(game& g, bool free) {
   if (rooms.size() >= 2) {
-    for (int t = 0; t < 4000; ++t) {
-      const Point p = RandomPlace(randomOrdinaryRoom(), PlacePatrol, processRand);
+    startPatrolPicks();
+    constexpr int tries = 4000;
+    const int ordinaryRooms = static_cast<int>(rooms.size()) - 1;
+    for (int t = 0; t < tries; ++t) {
+      if (exhaustedRooms == static_cast<size_t>(ordinaryRooms)) {
+        // Every try left fails: only its room draw (randomOrdinaryRoom's) remains to be made, on
+        // a copy of the generator that stays in registers.
+        tessera::Rand draws = processRand;
+        for (; t < tries; ++t) draws.IntN(ordinaryRooms);
+        processRand = draws;
+        break;
+      }
+      const Point p = patrolPlace(randomOrdinaryRoom());
       if (valid(p) && (!free || !liveAt(g, p))) return p;
     }
   }
@@ -197,6 +242,7 @@ Point dgen::specialPlace(game& g, bool free, const char* unavailable) {
 }
 
 void dgen::exploreTargets(game& g, std::vector<Point>& path, int more) {
+  path.reserve(path.size() + 1 + static_cast<size_t>(more));
   path.push_back(OutsideCell(g));
   const int cc = PR.CCMapAt(path[0]);
   for (int i = 0; i < more; ++i) {
@@ -293,7 +339,7 @@ void dgen::putBands(game& g, monsterBand row, int n) {
 }
 
 void dgen::ConnectedComponents() {
-  simplePath pather([this](Point p) { return valid(p) && IsPassable(d.Cell(p)); });
+  passableAreaPather pather(d);
   PR.CCMapAll(pather);
 }
 

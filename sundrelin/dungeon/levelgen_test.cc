@@ -305,6 +305,22 @@ TEST_F(LevelTerrainTest, HoledWallsAndWindowsOnlyInRoomWalls) {
   for (Point p : {Point{1, 0}, Point{3, 0}, Point{1, 2}, Point{3, 2}}) EXPECT_EQ(at(p), WallCell);
 }
 
+TEST(LevelMaskTest, RectangleTestAgreesWithTheCells) {
+  // Members around the word boundary of a row (x = 63, 64) and on the level's edges.
+  levelMask m;
+  for (Point p : {Point{63, 3}, Point{64, 7}, Point{0, 0}, Point{79, 20}, Point{40, 10}}) m.Add(p);
+  m.Add({80, 5});  // off the level: never a member
+  EXPECT_FALSE(m.Has({80, 5}));
+  tessera::Rand rd(7);
+  for (int i = 0; i < 5000; ++i) {
+    const Point min{rd.IntN(DungeonWidth + 4) - 2, rd.IntN(DungeonHeight + 4) - 2};
+    const Point max = min.Add({rd.IntN(30), rd.IntN(8)});
+    bool any = false;
+    tessera::Range{min, max}.Iter([&](Point p) { any = any || m.Has(p); });
+    ASSERT_EQ(m.AnyIn({min, max}), any) << min.String() << " " << max.String();
+  }
+}
+
 TEST(GenDungeonTest, SameSeedsSameLevel) {
   const auto build = [](uint64_t levelSeed) {
     game g = newGameAt(3, 6);

@@ -1,5 +1,6 @@
 #include "sundrelin/dungeon/rooms.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -90,6 +91,25 @@ bool onBorder(Point q) {
 
 bool isEntryRune(int32_t c) { return c == '+' || c == '-'; }
 
+// The runes that leave a place or a story position.
+bool isMarkRune(int32_t c) {
+  switch (c) {
+    case 'P':
+    case '_':
+    case '>':
+    case '!':
+    case 'G':
+    case '|':
+    case 'S':
+    case 'M':
+    case 'A':
+    case U'Δ':
+      return true;
+    default:
+      return false;
+  }
+}
+
 // Whether the room would keep an entry: a room laid against the border may have all of them on
 // it, and no tunnel could then reach the room.
 bool hasInnerEntry(const room& r) {
@@ -108,6 +128,7 @@ genRoomsResult dgen::GenRooms(std::span<const parsedVault> templates, int n, roo
   if (templates.empty()) return res;
   constexpr int maxTries = 500;
   res.ok = true;
+  res.positions.reserve(static_cast<size_t>(std::max(n, 0)));
   for (int i = 0; i < n; ++i) {
     bool made = false;
     for (int try_ = 0; try_ < maxTries && !made; ++try_) {
@@ -171,12 +192,8 @@ bool dgen::NewRoom(int32_t x, int32_t y, const parsedVault& tmpl, room& out) {
 
 bool dgen::HasSpace(int32_t x, int32_t y, int32_t w, int32_t h) const {
   if (DungeonWidth - x < w || DungeonHeight - y < h) return false;
-  for (int32_t j = y - 1; j <= y + h; ++j) {
-    for (int32_t i = x - 1; i <= x + w; ++i) {
-      if (roomCells.Has({i, j})) return false;
-    }
-  }
-  return true;
+  // The room and a ring of one cell around it.
+  return !roomCells.AnyIn({{x - 1, y - 1}, {x + w + 1, y + h + 1}});
 }
 
 namespace {
@@ -208,10 +225,7 @@ void dgen::Dig(room& r) {
   size_t marks = 0;
   r.vault.Iter([&](Point, int32_t c) {
     if (isEntryRune(c)) ++entries;
-    if (std::u32string_view(U"P_>!G|SMAΔ").find(static_cast<char32_t>(c)) !=
-        std::u32string_view::npos) {
-      ++marks;
-    }
+    if (isMarkRune(c)) ++marks;
   });
   // Doors are added twice for every entry.
   r.entries.reserve(entries);
