@@ -38,6 +38,14 @@ template <class RemoveQueued>
   return &link;
 }
 
+// Takes the first node off the queue and marks it settled.
+template <class Queue>
+[[gnu::always_inline]] inline int settleFirst(Queue& queue, nodeMap& nm, const nodeArrays& nodes) {
+  const int ni = queue.pop(nm);
+  nodes.States[ni] = nodeClosed;
+  return ni;
+}
+
 template <std::derived_from<Astar> A>
 std::span<const Point> PathRange::AstarPath(A& ast, Point from, Point to) {
   astarPath.clear();
@@ -59,11 +67,9 @@ std::span<const Point> PathRange::AstarPath(A& ast, Point from, Point to) {
 
   const nodeArrays nodes = nm.arrays();
   while (!queue.empty()) {
-    const int ni = queue.pop(nm);
-    const node& n = nodes.Nodes[ni];
-    nodes.States[ni] = nodeClosed;
+    const int ni = settleFirst(queue, nm, nodes);
     const Point np = nodes.Positions[ni];
-    const int ncost = n.Cost;
+    const int ncost = nodes.Nodes[ni].Cost;
     if (np == to) {
       for (Point p = to;; p = nodes.Links[area.index(p)].Parent) {
         astarPath.push_back(p);
@@ -114,11 +120,9 @@ std::span<const Node> PathRange::DijkstraMap(D& dij, std::span<const Point> sour
 
   const nodeArrays nodes = nm.arrays();
   while (!queue.empty()) {
-    const int ni = queue.pop(nm);
-    const node& n = nodes.Nodes[ni];
-    nodes.States[ni] = nodeClosed;
+    const int ni = settleFirst(queue, nm, nodes);
     const Point np = nodes.Positions[ni];
-    const int ncost = n.Cost;
+    const int ncost = nodes.Nodes[ni].Cost;
     settled.push_back({np, ncost});
     for (Point q : dij.Neighbors(np)) {
       int qi;
