@@ -1,0 +1,139 @@
+// The spread of one light source into a cost map shared by several: every cell within the
+// source's rings takes the cheaper of its stored value and the one its parents give it.
+#pragma once
+
+#include <algorithm>
+#include <climits>
+#include <cstddef>
+#include <cstdint>
+
+#include "tessera/grid.h"
+
+namespace tessera::rl {
+
+// An entry of the cost map: 0 unreached, v > 0 reached with cost v - 1.
+enum class costEntry : int32_t {};
+
+constexpr int Value(costEntry e) { return static_cast<int>(e); }
+
+namespace spread {
+
+// A parent's stored value v plus the step's cost; nothing from an unreached parent. The cost is
+// asked of every parent, so that what the lighter reads for it is read unconditionally and can
+// stay in registers.
+constexpr int64_t noValue = INT64_MAX;
+constexpr int64_t Through(int v, int step) { return v > 0 ? int64_t{v} + step : noValue; }
+
+// Stores the cheaper of e and best (the least sum over the parents, clamped to INT_MAX; below 1
+// or noValue leaves e as it was) and returns what e holds after. Where sources overlap the
+// cheaper value is unpredictable: it is selected without a branch, unreached and no value taking
+// part as the largest unsigned number.
+inline int Merge(costEntry& e, int64_t best) {
+  const bool valid = static_cast<uint64_t>(best - 1) < static_cast<uint64_t>(noValue - 1);
+  const uint32_t next = valid ? static_cast<uint32_t>(std::min<int64_t>(best, INT_MAX)) - 1 : ~0u;
+  const uint32_t stored = static_cast<uint32_t>(Value(e)) - 1;
+  const auto merged = static_cast<int32_t>(std::min(stored, next) + 1);
+  e = costEntry{merged};
+  return merged;
+}
+
+// The cells of a source's rings fall into the eight rays along its axes and diagonals, whose
+// cells have one parent each, the previous cell of the ray, and the eight octants between them,
+// whose cells have two: the straight one and the diagonal one on the ring inside. An octant
+// depends only on itself and the rays that bound it, so the rays are spread first, then every
+// octant ring by ring; no stretch of cells then needs a test of where it lies.
+template <class L>
+class Spreader {
+ public:
+  Spreader(const L& lt, costEntry* costs, const Range& rg, Point src, int32_t rings)
+      : lt(lt),
+        src(src),
+        w(rg.Max.X - rg.Min.X),
+        at(costs + (ptrdiff_t{src.Y} - rg.Min.Y) * w + (src.X - rg.Min.X)),
+        rings(rings),
+        reach{src.X - rg.Min.X, rg.Max.X - 1 - src.X, src.Y - rg.Min.Y, rg.Max.Y - 1 - src.Y} {}
+
+  void Run() const {
+    for (const int32_t dy : {-1, 0, 1}) {
+      for (const int32_t dx : {-1, 0, 1}) {
+        if (dx != 0 || dy != 0) ray(dx, dy);
+      }
+    }
+    octant<true, 1, 1>();
+    octant<true, 1, -1>();
+    octant<true, -1, 1>();
+    octant<true, -1, -1>();
+    octant<false, 1, 1>();
+    octant<false, 1, -1>();
+    octant<false, -1, 1>();
+    octant<false, -1, -1>();
+  }
+
+ private:
+  // How many cells the range holds beyond src in the direction d (-1 or 1) along x or y.
+  int32_t reachX(int32_t d) const { return d < 0 ? reach[0] : reach[1]; }
+  int32_t reachY(int32_t d) const { return d < 0 ? reach[2] : reach[3]; }
+
+  void ray(int32_t dx, int32_t dy) const {
+    int32_t n = rings;
+    if (dx != 0) n = std::min(n, reachX(dx));
+    if (dy != 0) n = std::min(n, reachY(dy));
+    const ptrdiff_t stride = dx + dy * w;
+    costEntry* cell = at;
+    Point from = src;
+    int v = Value(*cell);
+    for (int32_t d = 1; d <= n; ++d) {
+      const Point to{from.X + dx, from.Y + dy};
+      cell += stride;
+      v = Merge(*cell, Through(v, lt.Cost(src, from, to)));
+      from = to;
+    }
+  }
+
+  // The octant whose rings run along x (AlongX) or y at o steps out per ring, away from the
+  // axis in the direction s: the cells out·d + s·j along, 1 <= j < d. The first parent of a cell
+  // is the diagonal one, a ring in and a step back towards the axis; the second the straight one.
+  template <bool AlongX, int32_t O, int32_t S>
+  void octant() const {
+    const int32_t depth = std::min(rings, AlongX ? reachY(O) : reachX(O));
+    const int32_t width = AlongX ? reachX(S) : reachY(S);
+    // Locals rather than members, which the compiler would reload for every cell.
+    const L& light = lt;
+    const Point source = src;
+    const ptrdiff_t outStride = AlongX ? O * w : O;
+    const ptrdiff_t alongStride = AlongX ? S : S * w;
+    constexpr Point out = AlongX ? Point{0, O} : Point{O, 0};
+    constexpr Point along = AlongX ? Point{S, 0} : Point{0, S};
+    costEntry* first = at + 2 * outStride + alongStride;
+    Point p = source.Shift(2 * out.X + along.X, 2 * out.Y + along.Y);
+    for (int32_t d = 2; d <= depth; ++d) {
+      const int32_t n = std::min(d - 1, width);
+      costEntry* cell = first;
+      Point q = p;
+      for (int32_t j = 1; j <= n; ++j) {
+        const Point straight = q.Shift(-out.X, -out.Y);
+        const Point diagonal = straight.Shift(-along.X, -along.Y);
+        const int64_t viaDiagonal =
+            Through(Value(cell[-outStride - alongStride]), light.Cost(source, diagonal, q));
+        const int64_t viaStraight =
+            Through(Value(cell[-outStride]), light.Cost(source, straight, q));
+        Merge(*cell, std::min(viaDiagonal, viaStraight));
+        cell += alongStride;
+        q = q.Shift(along.X, along.Y);
+      }
+      first += outStride;
+      p = p.Shift(out.X, out.Y);
+    }
+  }
+
+  const L& lt;
+  Point src;
+  ptrdiff_t w;
+  costEntry* at;  // the source's entry
+  int32_t rings;
+  int32_t reach[4];  // cells beyond src: left, right, up, down
+};
+
+}  // namespace spread
+
+}  // namespace tessera::rl
