@@ -84,17 +84,38 @@ bool FOV::startVision(Point src) {
 void FOV::collectLighted() {
   const Range& rg = in.Rg;
   const costEntry* costs = in.Costs.data();
-  LightNode* const out = in.Lighted.data();
-  size_t count = 0;
-  // Lit and unlit cells alternate unpredictably: every cell is written, only lit ones counted.
+  LightNode* out = in.Lighted.data();
+  LightNode* const begin = out;
+  // Lit and unlit cells alternate unpredictably at the edges of the light: there every cell is
+  // written and only lit ones kept. Within the light and away from it, four cells at a time
+  // share one test.
+  auto one = [&](int32_t x, int32_t y, int v) {
+    *out = {{x, y}, v - 1};
+    out += v > 0;
+  };
   for (int32_t y = rg.Min.Y; y < rg.Max.Y; ++y) {
-    for (int32_t x = rg.Min.X; x < rg.Max.X; ++x, ++costs) {
-      const int v = Value(*costs);
-      out[count] = {{x, y}, v - 1};
-      count += v > 0;
+    int32_t x = rg.Min.X;
+    for (; x + 4 <= rg.Max.X; x += 4, costs += 4) {
+      const int v0 = Value(costs[0]), v1 = Value(costs[1]), v2 = Value(costs[2]);
+      const int v3 = Value(costs[3]);
+      // The map holds no negative values after a computation.
+      if ((v0 | v1 | v2 | v3) == 0) continue;
+      if (v0 != 0 && v1 != 0 && v2 != 0 && v3 != 0) {
+        out[0] = {{x, y}, v0 - 1};
+        out[1] = {{x + 1, y}, v1 - 1};
+        out[2] = {{x + 2, y}, v2 - 1};
+        out[3] = {{x + 3, y}, v3 - 1};
+        out += 4;
+        continue;
+      }
+      one(x, y, v0);
+      one(x + 1, y, v1);
+      one(x + 2, y, v2);
+      one(x + 3, y, v3);
     }
+    for (; x < rg.Max.X; ++x, ++costs) one(x, y, Value(*costs));
   }
-  in.lightedCount = count;
+  in.lightedCount = static_cast<size_t>(out - begin);
 }
 
 std::pair<int, bool> FOV::At(Point p) const {

@@ -29,8 +29,11 @@ constexpr int64_t Through(int v, int step) { return v > 0 ? int64_t{v} + step : 
 // cheaper value is unpredictable: it is selected without a branch, unreached and no value taking
 // part as the largest unsigned number.
 inline int Merge(costEntry& e, int64_t best) {
-  const bool valid = static_cast<uint64_t>(best - 1) < static_cast<uint64_t>(noValue - 1);
-  const uint32_t next = valid ? static_cast<uint32_t>(std::min<int64_t>(best, INT_MAX)) - 1 : ~0u;
+  const auto cost = static_cast<uint64_t>(best - 1);
+  uint32_t next = static_cast<uint32_t>(cost);
+  if (cost >= INT_MAX) [[unlikely]] {
+    next = best >= 1 && best != noValue ? INT_MAX - 1 : ~0u;
+  }
   const uint32_t stored = static_cast<uint32_t>(Value(e)) - 1;
   const auto merged = static_cast<int32_t>(std::min(stored, next) + 1);
   e = costEntry{merged};
@@ -40,8 +43,9 @@ inline int Merge(costEntry& e, int64_t best) {
 // The cells of a source's rings fall into the eight rays along its axes and diagonals, whose
 // cells have one parent each, the previous cell of the ray, and the eight octants between them,
 // whose cells have two: the straight one and the diagonal one on the ring inside. An octant
-// depends only on itself and the rays that bound it, so the rays are spread first, then every
-// octant ring by ring; no stretch of cells then needs a test of where it lies.
+// depends only on itself and the rays that bound it, so each is spread on its own, ring by ring,
+// with the rays it is the first to need; no stretch of cells then needs a test of where it lies,
+// and the chain of a ray's cells overlaps with the octant's work.
 template <class L>
 class Spreader {
  public:
@@ -53,20 +57,17 @@ class Spreader {
         rings(rings),
         reach{src.X - rg.Min.X, rg.Max.X - 1 - src.X, src.Y - rg.Min.Y, rg.Max.Y - 1 - src.Y} {}
 
+  // The octants along rows spread the vertical axis (those leaving it towards +x) and their
+  // diagonals; those along columns need both and spread the horizontal axis.
   void Run() const {
-    for (const int32_t dy : {-1, 0, 1}) {
-      for (const int32_t dx : {-1, 0, 1}) {
-        if (dx != 0 || dy != 0) ray(dx, dy);
-      }
-    }
-    octant<true, 1, 1>();
-    octant<true, 1, -1>();
-    octant<true, -1, 1>();
-    octant<true, -1, -1>();
-    octant<false, 1, 1>();
-    octant<false, 1, -1>();
-    octant<false, -1, 1>();
-    octant<false, -1, -1>();
+    octant<true, 1, 1, true>();
+    octant<true, 1, -1, false>();
+    octant<true, -1, 1, true>();
+    octant<true, -1, -1, false>();
+    octant<false, 1, 1, true>();
+    octant<false, 1, -1, false>();
+    octant<false, -1, 1, true>();
+    octant<false, -1, -1, false>();
   }
 
  private:
@@ -74,26 +75,27 @@ class Spreader {
   int32_t reachX(int32_t d) const { return d < 0 ? reach[0] : reach[1]; }
   int32_t reachY(int32_t d) const { return d < 0 ? reach[2] : reach[3]; }
 
-  void ray(int32_t dx, int32_t dy) const {
-    int32_t n = rings;
-    if (dx != 0) n = std::min(n, reachX(dx));
-    if (dy != 0) n = std::min(n, reachY(dy));
-    const ptrdiff_t stride = dx + dy * w;
-    costEntry* cell = at;
-    Point from = src;
-    int v = Value(*cell);
-    for (int32_t d = 1; d <= n; ++d) {
-      const Point to{from.X + dx, from.Y + dy};
-      cell += stride;
-      v = Merge(*cell, Through(v, lt.Cost(src, from, to)));
-      from = to;
-    }
+  // One step of a ray: the cell after `from` in the direction `step` (`stride` in the map),
+  // whose only parent holds v; returns what the cell holds after.
+  struct rayCursor {
+    costEntry* Cell;
+    Point From;
+    int V;
+  };
+  template <class Light>
+  static void advance(const Light& light, Point source, rayCursor& r, Point step,
+                      ptrdiff_t stride) {
+    const Point to = r.From.Shift(step.X, step.Y);
+    r.Cell += stride;
+    r.V = Merge(*r.Cell, Through(r.V, light.Cost(source, r.From, to)));
+    r.From = to;
   }
 
-  // The octant whose rings run along x (AlongX) or y at o steps out per ring, away from the
-  // axis in the direction s: the cells out·d + s·j along, 1 <= j < d. The first parent of a cell
+  // The octant whose rings run along x (AlongX) or y at O steps out per ring, away from the
+  // axis in the direction S: the cells out·d + S·j·along, 1 <= j < d. The first parent of a cell
   // is the diagonal one, a ring in and a step back towards the axis; the second the straight one.
-  template <bool AlongX, int32_t O, int32_t S>
+  // Axis: the octant spreads its axis; those along rows spread their diagonal.
+  template <bool AlongX, int32_t O, int32_t S, bool Axis>
   void octant() const {
     const int32_t depth = std::min(rings, AlongX ? reachY(O) : reachX(O));
     const int32_t width = AlongX ? reachX(S) : reachY(S);
@@ -104,17 +106,24 @@ class Spreader {
     const ptrdiff_t alongStride = AlongX ? S : S * w;
     constexpr Point out = AlongX ? Point{0, O} : Point{O, 0};
     constexpr Point along = AlongX ? Point{S, 0} : Point{0, S};
-    costEntry* first = at + 2 * outStride + alongStride;
-    Point p = source.Shift(2 * out.X + along.X, 2 * out.Y + along.Y);
-    for (int32_t d = 2; d <= depth; ++d) {
+    constexpr Point diagonalStep{out.X + along.X, out.Y + along.Y};
+    rayCursor axis{at, source, Value(*at)};
+    rayCursor diagonal = axis;
+    costEntry* first = at + outStride + alongStride;
+    Point p = source.Shift(diagonalStep.X, diagonalStep.Y);
+    for (int32_t d = 1; d <= depth; ++d) {
+      if constexpr (Axis) advance(light, source, axis, out, outStride);
+      if constexpr (AlongX) {
+        if (d <= width) advance(light, source, diagonal, diagonalStep, outStride + alongStride);
+      }
       const int32_t n = std::min(d - 1, width);
       costEntry* cell = first;
       Point q = p;
       for (int32_t j = 1; j <= n; ++j) {
         const Point straight = q.Shift(-out.X, -out.Y);
-        const Point diagonal = straight.Shift(-along.X, -along.Y);
+        const Point inner = straight.Shift(-along.X, -along.Y);
         const int64_t viaDiagonal =
-            Through(Value(cell[-outStride - alongStride]), light.Cost(source, diagonal, q));
+            Through(Value(cell[-outStride - alongStride]), light.Cost(source, inner, q));
         const int64_t viaStraight =
             Through(Value(cell[-outStride]), light.Cost(source, straight, q));
         Merge(*cell, std::min(viaDiagonal, viaStraight));
