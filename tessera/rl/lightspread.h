@@ -57,17 +57,14 @@ class Spreader {
         rings(rings),
         reach{src.X - rg.Min.X, rg.Max.X - 1 - src.X, src.Y - rg.Min.Y, rg.Max.Y - 1 - src.Y} {}
 
-  // The octants along rows spread the vertical axis (those leaving it towards +x) and their
-  // diagonals; those along columns need both and spread the horizontal axis.
+  // The octants are spread in pairs, one on each side of an axis. Those along rows spread the
+  // vertical axis and the diagonals; those along columns need the diagonals and spread the
+  // horizontal axis.
   void Run() const {
-    octant<true, 1, 1, true>();
-    octant<true, 1, -1, false>();
-    octant<true, -1, 1, true>();
-    octant<true, -1, -1, false>();
-    octant<false, 1, 1, true>();
-    octant<false, 1, -1, false>();
-    octant<false, -1, 1, true>();
-    octant<false, -1, -1, false>();
+    octants<true, 1>();
+    octants<true, -1>();
+    octants<false, 1>();
+    octants<false, -1>();
   }
 
  private:
@@ -91,47 +88,70 @@ class Spreader {
     r.From = to;
   }
 
-  // The octant whose rings run along x (AlongX) or y at O steps out per ring, away from the
-  // axis in the direction S: the cells out·d + S·j·along, 1 <= j < d. The first parent of a cell
-  // is the diagonal one, a ring in and a step back towards the axis; the second the straight one.
-  // Axis: the octant spreads its axis; those along rows spread their diagonal.
-  template <bool AlongX, int32_t O, int32_t S, bool Axis>
-  void octant() const {
+  // The cell c at q, S steps along from the axis; its parents lie a ring in, on the row out of
+  // which the octant grows.
+  template <bool AlongX, int32_t O, int32_t S>
+  static void cell(const L& light, Point source, ptrdiff_t outStride, ptrdiff_t alongStride,
+                   costEntry* c, Point q) {
+    constexpr Point out = AlongX ? Point{0, O} : Point{O, 0};
+    constexpr Point back = AlongX ? Point{S, 0} : Point{0, S};
+    const Point straight = q.Shift(-out.X, -out.Y);
+    const Point inner = straight.Shift(-back.X, -back.Y);
+    const int64_t viaDiagonal =
+        Through(Value(c[-outStride - S * alongStride]), light.Cost(source, inner, q));
+    const int64_t viaStraight = Through(Value(c[-outStride]), light.Cost(source, straight, q));
+    Merge(*c, std::min(viaDiagonal, viaStraight));
+  }
+
+  // The two octants whose rings run along x (AlongX) or y at O steps out per ring, away from
+  // the axis on either side: the cells out·d + S·j·along, 1 <= j < d, S = 1 or -1. The first
+  // parent of a cell is the diagonal one, a ring in and a step back towards the axis; the second
+  // the straight one. Cells at the same j on both sides share one step of the loop.
+  template <bool AlongX, int32_t O>
+  void octants() const {
     const int32_t depth = std::min(rings, AlongX ? reachY(O) : reachX(O));
-    const int32_t width = AlongX ? reachX(S) : reachY(S);
+    const int32_t widthUp = AlongX ? reachX(1) : reachY(1);
+    const int32_t widthDown = AlongX ? reachX(-1) : reachY(-1);
     // Locals rather than members, which the compiler would reload for every cell.
     const L& light = lt;
     const Point source = src;
     const ptrdiff_t outStride = AlongX ? O * w : O;
-    const ptrdiff_t alongStride = AlongX ? S : S * w;
+    const ptrdiff_t alongStride = AlongX ? 1 : w;
     constexpr Point out = AlongX ? Point{0, O} : Point{O, 0};
-    constexpr Point along = AlongX ? Point{S, 0} : Point{0, S};
-    constexpr Point diagonalStep{out.X + along.X, out.Y + along.Y};
+    constexpr Point along = AlongX ? Point{1, 0} : Point{0, 1};
     rayCursor axis{at, source, Value(*at)};
-    rayCursor diagonal = axis;
-    costEntry* first = at + outStride + alongStride;
-    Point p = source.Shift(diagonalStep.X, diagonalStep.Y);
+    rayCursor up = axis;
+    rayCursor down = axis;
+    costEntry* middle = at;
+    Point p = source;
     for (int32_t d = 1; d <= depth; ++d) {
-      if constexpr (Axis) advance(light, source, axis, out, outStride);
       if constexpr (AlongX) {
-        if (d <= width) advance(light, source, diagonal, diagonalStep, outStride + alongStride);
+        advance(light, source, axis, out, outStride);
+        if (d <= widthUp) advance(light, source, up, out.Shift(1, 0), outStride + 1);
+        if (d <= widthDown) advance(light, source, down, out.Shift(-1, 0), outStride - 1);
+      } else {
+        advance(light, source, axis, out, outStride);
       }
-      const int32_t n = std::min(d - 1, width);
-      costEntry* cell = first;
-      Point q = p;
-      for (int32_t j = 1; j <= n; ++j) {
-        const Point straight = q.Shift(-out.X, -out.Y);
-        const Point inner = straight.Shift(-along.X, -along.Y);
-        const int64_t viaDiagonal =
-            Through(Value(cell[-outStride - alongStride]), light.Cost(source, inner, q));
-        const int64_t viaStraight =
-            Through(Value(cell[-outStride]), light.Cost(source, straight, q));
-        Merge(*cell, std::min(viaDiagonal, viaStraight));
-        cell += alongStride;
-        q = q.Shift(along.X, along.Y);
-      }
-      first += outStride;
+      middle += outStride;
       p = p.Shift(out.X, out.Y);
+      const int32_t nUp = std::min(d - 1, widthUp);
+      const int32_t nDown = std::min(d - 1, widthDown);
+      const int32_t both = std::min(nUp, nDown);
+      int32_t j = 1;
+      for (; j <= both; ++j) {
+        cell<AlongX, O, 1>(light, source, outStride, alongStride, middle + j * alongStride,
+                           p.Shift(j * along.X, j * along.Y));
+        cell<AlongX, O, -1>(light, source, outStride, alongStride, middle - j * alongStride,
+                            p.Shift(-j * along.X, -j * along.Y));
+      }
+      for (int32_t k = j; k <= nUp; ++k) {
+        cell<AlongX, O, 1>(light, source, outStride, alongStride, middle + k * alongStride,
+                           p.Shift(k * along.X, k * along.Y));
+      }
+      for (int32_t k = j; k <= nDown; ++k) {
+        cell<AlongX, O, -1>(light, source, outStride, alongStride, middle - k * alongStride,
+                            p.Shift(-k * along.X, -k * along.Y));
+      }
     }
   }
 
