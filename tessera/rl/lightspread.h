@@ -72,16 +72,15 @@ class Spreader {
   int32_t reachX(int32_t d) const { return d < 0 ? reach[0] : reach[1]; }
   int32_t reachY(int32_t d) const { return d < 0 ? reach[2] : reach[3]; }
 
-  // One step of a ray: the cell after `from` in the direction `step` (`stride` in the map),
-  // whose only parent holds v; returns what the cell holds after.
+  // The last cell spread along a ray, and what it holds.
   struct rayCursor {
     costEntry* Cell;
     Point From;
     int V;
   };
-  template <class Light>
-  static void advance(const Light& light, Point source, rayCursor& r, Point step,
-                      ptrdiff_t stride) {
+  // One step of a ray: the cell after r's in the direction `step` (`stride` in the map), whose
+  // only parent is r's cell.
+  static void advance(const L& light, Point source, rayCursor& r, Point step, ptrdiff_t stride) {
     const Point to = r.From.Shift(step.X, step.Y);
     r.Cell += stride;
     r.V = Merge(*r.Cell, Through(r.V, light.Cost(source, r.From, to)));
