@@ -246,9 +246,11 @@ void tcodLights(benchmark::State& state, const fixture& f, size_t n, TCOD_fov_al
 }
 
 // libtcod's algorithms for the light maps, fastest first on short radii as measured here;
-// the first is the peer of the ratio table.
+// the first is the peer of the ratio table. Restrictive shadow casting comes close to it on open
+// ground and caves, lighting nearly our set there, and falls behind where walls are many.
 const std::vector<std::pair<std::string, TCOD_fov_algorithm_t>> lightPeers = {
     {"tcod", FOV_SHADOW},
+    {"tcod_restrictive", FOV_RESTRICTIVE},
     {"tcod_basic", FOV_BASIC},
     {"tcod_diamond", FOV_DIAMOND},
     {"tcod_ssc", FOV_SYMMETRIC_SHADOWCAST},

@@ -42,9 +42,9 @@ void FOV::SetRange(const Range& rg) {
 void FOV::prepareCosts() {
   const auto n = static_cast<size_t>(in.Capacity);
   if (in.Costs.size() < n) {
-    in.Costs.assign(n, 0);
+    in.Costs.assign(n, costEntry{});
   } else {
-    std::fill(in.Costs.begin(), in.Costs.end(), 0);
+    std::fill(in.Costs.begin(), in.Costs.end(), costEntry{});
   }
   // Sized once to hold every cell and the spare slot an append may write past the last one.
   if (in.Lighted.size() < n + 1) in.Lighted.resize(n + 1);
@@ -56,13 +56,13 @@ FOV::parentCost FOV::costThroughParents(const Lighter& lt, Point src, Point p) c
   const int64_t dy = int64_t{src.Y} - p.Y;
   const Point first{p.X + rings::Sign(dx), p.Y + rings::Sign(dy)};
   parentCost best;
-  if (const int v = in.Costs[static_cast<size_t>(index(first))]; v > 0) {
+  if (const int v = Value(in.Costs[static_cast<size_t>(index(first))]); v > 0) {
     best = {first, rings::AddCost(v, lt.Cost(src, first, p)), true};
   }
   if (dx == 0 || dy == 0 || std::abs(dx) == std::abs(dy)) return best;
   const Point second = std::abs(dy) < std::abs(dx) ? Point{p.X + rings::Sign(dx), p.Y}
                                                    : Point{p.X, p.Y + rings::Sign(dy)};
-  if (const int v = in.Costs[static_cast<size_t>(index(second))]; v > 0) {
+  if (const int v = Value(in.Costs[static_cast<size_t>(index(second))]); v > 0) {
     const int value = rings::AddCost(v, lt.Cost(src, second, p));
     // On a tie the diagonal (first) parent keeps the ray.
     if (!best.Ok || value < best.Value) best = {second, value, true};
@@ -75,7 +75,7 @@ bool FOV::startVision(Point src) {
   if (!src.In(in.Rg)) return false;
   prepareCosts();
   in.Src = src;
-  in.Costs[static_cast<size_t>(index(src))] = 1;
+  in.Costs[static_cast<size_t>(index(src))] = costEntry{1};
   in.Lighted[0] = {src, 0};
   in.lightedCount = 1;
   return true;
@@ -83,23 +83,44 @@ bool FOV::startVision(Point src) {
 
 void FOV::collectLighted() {
   const Range& rg = in.Rg;
-  const int* costs = in.Costs.data();
-  LightNode* const out = in.Lighted.data();
-  size_t count = 0;
-  // Lit and unlit cells alternate unpredictably: every cell is written, only lit ones counted.
+  const costEntry* costs = in.Costs.data();
+  LightNode* out = in.Lighted.data();
+  LightNode* const begin = out;
+  // Lit and unlit cells alternate unpredictably at the edges of the light: there every cell is
+  // written and only lit ones kept. Within the light and away from it, four cells at a time
+  // share one test.
+  auto one = [&](int32_t x, int32_t y, int v) {
+    *out = {{x, y}, v - 1};
+    out += v > 0;
+  };
   for (int32_t y = rg.Min.Y; y < rg.Max.Y; ++y) {
-    for (int32_t x = rg.Min.X; x < rg.Max.X; ++x, ++costs) {
-      const int v = *costs;
-      out[count] = {{x, y}, v - 1};
-      count += v > 0;
+    int32_t x = rg.Min.X;
+    for (; x + 4 <= rg.Max.X; x += 4, costs += 4) {
+      const int v0 = Value(costs[0]), v1 = Value(costs[1]), v2 = Value(costs[2]);
+      const int v3 = Value(costs[3]);
+      // The map holds no negative values after a computation.
+      if ((v0 | v1 | v2 | v3) == 0) continue;
+      if (v0 != 0 && v1 != 0 && v2 != 0 && v3 != 0) {
+        out[0] = {{x, y}, v0 - 1};
+        out[1] = {{x + 1, y}, v1 - 1};
+        out[2] = {{x + 2, y}, v2 - 1};
+        out[3] = {{x + 3, y}, v3 - 1};
+        out += 4;
+        continue;
+      }
+      one(x, y, v0);
+      one(x + 1, y, v1);
+      one(x + 2, y, v2);
+      one(x + 3, y, v3);
     }
+    for (; x < rg.Max.X; ++x, ++costs) one(x, y, Value(*costs));
   }
-  in.lightedCount = count;
+  in.lightedCount = static_cast<size_t>(out - begin);
 }
 
 std::pair<int, bool> FOV::At(Point p) const {
   if (!p.In(in.Rg) || in.Costs.empty()) return {0, false};
-  const int v = in.Costs[static_cast<size_t>(index(p))];
+  const int v = Value(in.Costs[static_cast<size_t>(index(p))]);
   if (v <= 0) return {0, false};
   return {v - 1, true};
 }
@@ -109,7 +130,7 @@ std::pair<LightNode, bool> FOV::From(const Lighter& lt, Point to) const {
   if (to == in.Src || !in.Src.In(in.Rg) || !At(to).second) return {{}, false};
   const parentCost r = costThroughParents(lt, in.Src, to);
   if (!r.Ok) return {{}, false};
-  return {{r.Parent, in.Costs[static_cast<size_t>(index(r.Parent))] - 1}, true};
+  return {{r.Parent, Value(in.Costs[static_cast<size_t>(index(r.Parent))]) - 1}, true};
 }
 
 std::span<const LightNode> FOV::Ray(const Lighter& lt, Point to) {
@@ -218,7 +239,9 @@ bool sizedForCapacity(size_t size, int64_t capacity) {
 
 std::vector<uint8_t> FOV::Encode() const {
   json j;
-  j[costsKey] = in.Costs;
+  std::vector<int> costs(in.Costs.size());
+  std::ranges::transform(in.Costs, costs.begin(), Value);
+  j[costsKey] = costs;
   std::vector<bool> shadow(in.ShadowCasting.size());
   for (size_t i = 0; i < shadow.size(); ++i) shadow[i] = in.ShadowCasting[i] == sscMark::seen;
   j[shadowKey] = shadow;
@@ -236,9 +259,10 @@ Error FOV::Decode(std::span<const uint8_t> bytes) {
   if (Error err = ParseCBOR(bytes, j)) return err;
   if (!j.is_object()) return Error("fov: record expected");
   innerFOV next;
+  std::vector<int> costs;
   std::vector<bool> shadow;
   try {
-    ReadField(j, costsKey, next.Costs);
+    ReadField(j, costsKey, costs);
     ReadField(j, shadowKey, shadow);
     ReadField(j, lightedKey, next.Lighted);
     next.lightedCount = next.Lighted.size();
@@ -253,10 +277,12 @@ Error FOV::Decode(std::span<const uint8_t> bytes) {
   }
   if (next.Capacity < 0) return Error("fov: negative capacity");
   if (area(next.Rg) > next.Capacity) return Error("fov: range larger than capacity");
-  if (!sizedForCapacity(next.Costs.size(), next.Capacity) ||
+  if (!sizedForCapacity(costs.size(), next.Capacity) ||
       !sizedForCapacity(shadow.size(), next.Capacity)) {
     return Error("fov: buffer size does not match capacity");
   }
+  next.Costs.resize(costs.size());
+  std::ranges::transform(costs, next.Costs.begin(), [](int v) { return costEntry{v}; });
   next.ShadowCasting.resize(shadow.size());
   for (size_t i = 0; i < shadow.size(); ++i) {
     next.ShadowCasting[i] = shadow[i] ? sscMark::seen : sscMark::hidden;

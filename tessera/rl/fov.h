@@ -15,6 +15,7 @@
 
 #include "tessera/error.h"
 #include "tessera/grid.h"
+#include "tessera/rl/lightspread.h"
 
 namespace tessera::rl {
 
@@ -78,7 +79,7 @@ struct sscQuadrant {
 enum class sscMark : uint8_t { hidden, seen };
 
 struct innerFOV {
-  std::vector<int> Costs;  // 0: unreached; v > 0: reached with cost v - 1
+  std::vector<costEntry> Costs;
   std::vector<sscMark> ShadowCasting;
   std::vector<LightNode> Lighted;  // the list is the first lightedCount entries, plus a spare
   size_t lightedCount = 0;
@@ -155,6 +156,8 @@ class FOV {
   parentCost costThroughParents(const Lighter& lt, Point src, Point p) const;
   template <class L, class Visit>
   void visitRings(const L& lt, Point src, Visit&& visit);
+  template <class L>
+  int32_t ringCount(const L& lt, Point src) const;
 
   void startShadowCasting(Point src);
   sscQuadrant shadowQuadrant(int quadrant, Point src, int maxDepth) const;
@@ -183,12 +186,10 @@ constexpr int AddCost(int stored, int step) {
 template <std::derived_from<Lighter> L>
 std::span<const LightNode> FOV::VisionMap(const L& lt, Point src) {
   if (!startVision(src)) return {};
-  int* const costs = in.Costs.data();
   LightNode* const out = in.Lighted.data();
   size_t count = in.lightedCount;
-  visitRings(lt, src, [&](Point p, ptrdiff_t i, int value) {
-    if (value < 1) return;
-    costs[i] = value;
+  visitRings(lt, src, [&](Point p, costEntry& entry, int value) {
+    entry = costEntry{value};
     out[count++] = {p, value - 1};
   });
   in.lightedCount = count;
@@ -201,68 +202,114 @@ std::span<const LightNode> FOV::LightMap(const L& lt, std::span<const Point> src
   for (const Point src : srcs) {
     if (!src.In(in.Rg)) continue;
     in.Src = src;
-    in.Costs[static_cast<size_t>(index(src))] = 1;
-    int* const costs = in.Costs.data();
-    visitRings(lt, src, [costs](Point, ptrdiff_t i, int value) {
-      // Where sources overlap the cheaper value is unpredictable: select it without a branch.
-      const int stored = costs[i];
-      const int cheaper = stored > 0 ? std::min(stored, value) : value;
-      costs[i] = value >= 1 ? cheaper : stored;
-    });
+    in.Costs[static_cast<size_t>(index(src))] = costEntry{1};
+    spread::Spreader<L>(lt, in.Costs.data(), in.Rg, src, ringCount(lt, src)).Run();
   }
   collectLighted();
   return lighted();
 }
 
+// The rings around src that light reaches: up to its radius, asked before every ring, and no
+// further than the farthest edge of the range.
+template <class L>
+int32_t FOV::ringCount(const L& lt, Point src) const {
+  const Range& rg = in.Rg;
+  const int64_t farthest = std::max({int64_t{src.X} - rg.Min.X, int64_t{rg.Max.X} - 1 - src.X,
+                                     int64_t{src.Y} - rg.Min.Y, int64_t{rg.Max.Y} - 1 - src.Y});
+  int64_t d = 1;
+  while (d <= lt.MaxCost(src) && d <= farthest) ++d;
+  return static_cast<int32_t>(d - 1);
+}
+
+namespace rings {
+
+// One side of a ring around Src: the cells Src + D·out + k·along, out being (0, O) and along
+// (1, 0) for a row, out (O, 0) and along (0, 1) for a column. A cell's straight parent is one
+// step back along out; its diagonal parent, off the axis, also one step towards k = 0.
+template <class L, class Visit>
+struct Side {
+  const L& Lt;
+  Visit& Visitor;
+  costEntry* Costs;
+  Point Src;
+  ptrdiff_t SrcIndex;
+  ptrdiff_t W;
+  int32_t D;
+  int32_t O;
+
+  // The cells k0..k1 of the side (k0 <= 0 <= k1), in order, split where the parents' offsets
+  // change (the axis, the diagonals), so that each stretch runs without tests of k.
+  template <bool AlongX>
+  void Walk(int32_t k0, int32_t k1) const {
+    if (k0 == -D) stretch<AlongX, -1, false>(k0, k0);
+    stretch<AlongX, -1, true>(std::max(k0, 1 - D), -1);
+    stretch<AlongX, 0, false>(0, 0);
+    stretch<AlongX, 1, true>(1, std::min(k1, D - 1));
+    if (k1 == D) stretch<AlongX, 1, false>(D, D);
+  }
+
+ private:
+  // Cells whose first parent lies S steps back along the side from the straight one (S = 0: the
+  // straight parent only); Both: the straight parent is the second. Only the value matters here,
+  // so the cheaper of the two sums is taken; which parent wins a tie matters to rays alone
+  // (costThroughParents). A value below 1 leaves the cell as it was.
+  template <bool AlongX, int32_t S, bool Both>
+  void stretch(int32_t k0, int32_t k1) const {
+    const ptrdiff_t alongStride = AlongX ? 1 : W;
+    const ptrdiff_t outStride = AlongX ? O * W : O;
+    const ptrdiff_t firstOffset = -outStride - S * alongStride;
+    Point p = AlongX ? Point{Src.X + k0, Src.Y + D * O} : Point{Src.X + D * O, Src.Y + k0};
+    costEntry* cell = Costs + SrcIndex + D * outStride + k0 * alongStride;
+    for (int32_t n = k1 - k0; n >= 0; --n) {
+      const Point straight = AlongX ? Point{p.X, p.Y - O} : Point{p.X - O, p.Y};
+      const Point first = AlongX ? Point{p.X - S, straight.Y} : Point{straight.X, p.Y - S};
+      int64_t best = spread::noValue;
+      if (const int v = Value(cell[firstOffset]); v > 0) best = int64_t{v} + Lt.Cost(Src, first, p);
+      if constexpr (Both) {
+        if (const int v = Value(cell[-outStride]); v > 0) {
+          best = std::min(best, int64_t{v} + Lt.Cost(Src, straight, p));
+        }
+      }
+      if (best >= 1 && best != spread::noValue) {
+        Visitor(p, *cell, static_cast<int>(std::min<int64_t>(best, INT_MAX)));
+      }
+      if constexpr (AlongX) {
+        ++p.X;
+      } else {
+        ++p.Y;
+      }
+      cell += alongStride;
+    }
+  }
+};
+
+}  // namespace rings
+
 // Visits the rings around src in order of distance, so that both parents of a cell are final
-// before the cell; each ring goes bottom row, top row, right column, left column. Along a side
-// the parents sit at fixed offsets, which spares the general parent computation.
+// before the cell; each ring goes bottom row, top row, right column, left column. visit(p, entry,
+// value) is called with the value (at least 1) that the parents give p.
 template <class L, class Visit>
 void FOV::visitRings(const L& lt, Point src, Visit&& visit) {
   const Range& rg = in.Rg;
-  const ptrdiff_t w = rg.Max.X - rg.Min.X;
-  const int* const costs = in.Costs.data();
-  const ptrdiff_t srcIndex = index(src);
-  // The cells src + d·out + k·along for k in k0..k1, reached from the ring inside.
-  auto side = [&](int64_t d, Point out, Point along, int64_t k0, int64_t k1) {
-    const ptrdiff_t outStride = out.X + out.Y * w;
-    const ptrdiff_t alongStride = along.X + along.Y * w;
-    for (int64_t k = k0; k <= k1; ++k) {
-      const auto dd = static_cast<int32_t>(d);
-      const auto kk = static_cast<int32_t>(k);
-      const Point p{src.X + dd * out.X + kk * along.X, src.Y + dd * out.Y + kk * along.Y};
-      const ptrdiff_t i = srcIndex + d * outStride + k * alongStride;
-      const int32_t sk = rings::Sign(k);
-      // The first parent is the diagonal one (straight on an axis); the second, off the axes
-      // and diagonals, is the straight one.
-      const Point first{p.X - out.X - sk * along.X, p.Y - out.Y - sk * along.Y};
-      // Only the value matters here, so the cheaper of the two sums is taken; which parent
-      // wins a tie matters to rays alone (costThroughParents).
-      constexpr int64_t none = INT64_MAX;
-      int64_t best = none;
-      if (const int v = costs[i - outStride - sk * alongStride]; v > 0) {
-        best = rings::AddCost(v, lt.Cost(src, first, p));
-      }
-      if (sk != 0 && k != d && k != -d) {
-        if (const int v = costs[i - outStride]; v > 0) {
-          best = std::min<int64_t>(best,
-                                   rings::AddCost(v, lt.Cost(src, {p.X - out.X, p.Y - out.Y}, p)));
-        }
-      }
-      if (best != none) visit(p, i, static_cast<int>(best));
-    }
-  };
+  rings::Side<L, std::remove_reference_t<Visit>> side{
+      lt, visit, in.Costs.data(), src, index(src), rg.Max.X - rg.Min.X, 0, 0};
   const int64_t farthest = std::max({int64_t{src.X} - rg.Min.X, int64_t{rg.Max.X} - 1 - src.X,
                                      int64_t{src.Y} - rg.Min.Y, int64_t{rg.Max.Y} - 1 - src.Y});
   for (int64_t d = 1; d <= lt.MaxCost(src) && d <= farthest; ++d) {
-    const int64_t x0 = std::max<int64_t>(-d, int64_t{rg.Min.X} - src.X);
-    const int64_t x1 = std::min<int64_t>(d, int64_t{rg.Max.X} - 1 - src.X);
-    const int64_t y0 = std::max<int64_t>(1 - d, int64_t{rg.Min.Y} - src.Y);
-    const int64_t y1 = std::min<int64_t>(d - 1, int64_t{rg.Max.Y} - 1 - src.Y);
-    if (src.Y + d < rg.Max.Y) side(d, {0, 1}, {1, 0}, x0, x1);
-    if (src.Y - d >= rg.Min.Y) side(d, {0, -1}, {1, 0}, x0, x1);
-    if (src.X + d < rg.Max.X) side(d, {1, 0}, {0, 1}, y0, y1);
-    if (src.X - d >= rg.Min.X) side(d, {-1, 0}, {0, 1}, y0, y1);
+    const auto dd = static_cast<int32_t>(d);
+    const int32_t x0 = std::max(-dd, rg.Min.X - src.X);
+    const int32_t x1 = std::min(dd, rg.Max.X - 1 - src.X);
+    const int32_t y0 = std::max(1 - dd, rg.Min.Y - src.Y);
+    const int32_t y1 = std::min(dd - 1, rg.Max.Y - 1 - src.Y);
+    side.D = dd;
+    for (const int32_t o : {1, -1}) {
+      side.O = o;
+      if (rg.Min.Y <= src.Y + o * d && src.Y + o * d < rg.Max.Y) side.template Walk<true>(x0, x1);
+    }
+    for (const int32_t o : {1, -1}) {
+      side.O = o;
+      if (rg.Min.X <= src.X + o * d && src.X + o * d < rg.Max.X) side.template Walk<false>(y0, y1);
+    }
   }
 }
 

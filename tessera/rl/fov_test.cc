@@ -307,6 +307,124 @@ TEST(FOVLightMap, NoSourceInsideLightsNothing) {
   EXPECT_FALSE(fov.At({0, 0}).second);
 }
 
+// Costs drawn from a hash of the step and radii from a hash of the source, including zero,
+// negative and huge costs and radius 0; final, so that LightMap calls it directly.
+class hashLighter final : public Lighter {
+ public:
+  explicit hashLighter(uint64_t seed) : seed(seed) {}
+  int Cost(Point src, Point from, Point to) const override {
+    const uint64_t h = mix(mix(mix(seed, src), from), to);
+    switch (h % 16) {
+      case 0:
+        return 0;
+      case 1:
+        return -2;
+      case 2:
+        return INT_MAX;
+      default:
+        return 1 + static_cast<int>(h >> 8 & 3);
+    }
+  }
+  int MaxCost(Point src) const override {
+    const uint64_t h = mix(seed, src);
+    return h % 8 == 0 ? INT_MAX : static_cast<int>(h >> 8 & 7);
+  }
+
+ private:
+  static uint64_t mix(uint64_t h, Point p) {
+    h ^= static_cast<uint32_t>(p.X) * 0x9E3779B97F4A7C15ULL + static_cast<uint32_t>(p.Y);
+    h *= 0xBF58476D1CE4E5B9ULL;
+    return h ^ (h >> 31);
+  }
+  uint64_t seed;
+};
+
+// The light map as defined: ring by ring, every cell from its parents by the general rule, the
+// cheaper value kept where sources overlap.
+std::vector<LightNode> plainLightMap(const Range& rg, const Lighter& lt,
+                                     std::span<const Point> srcs) {
+  const int32_t w = rg.Max.X - rg.Min.X;
+  std::vector<int> costs(static_cast<size_t>(w * (rg.Max.Y - rg.Min.Y)), 0);
+  auto at = [&](Point p) -> int& {
+    return costs[static_cast<size_t>((p.Y - rg.Min.Y) * w + (p.X - rg.Min.X))];
+  };
+  auto sign = [](int32_t v) { return (v > 0) - (v < 0); };
+  for (const Point src : srcs) {
+    if (!src.In(rg)) continue;
+    at(src) = 1;
+    for (int d = 1; d <= lt.MaxCost(src) && d <= w + rg.Max.Y - rg.Min.Y; ++d) {
+      rg.Iter([&](Point p) {
+        if (chebyshev(p, src) != d) return;
+        const int32_t dx = src.X - p.X, dy = src.Y - p.Y;
+        std::vector<Point> parents = {p.Shift(sign(dx), sign(dy))};
+        if (dx != 0 && dy != 0 && std::abs(dx) != std::abs(dy)) {
+          parents.push_back(std::abs(dy) < std::abs(dx) ? p.Shift(sign(dx), 0)
+                                                        : p.Shift(0, sign(dy)));
+        }
+        int64_t best = INT64_MAX;
+        for (const Point q : parents) {
+          if (at(q) > 0) best = std::min(best, int64_t{at(q)} + lt.Cost(src, q, p));
+        }
+        if (best == INT64_MAX) return;
+        const int value = static_cast<int>(std::min<int64_t>(best, INT_MAX));
+        if (value >= 1 && (at(p) == 0 || value < at(p))) at(p) = value;
+      });
+    }
+  }
+  std::vector<LightNode> out;
+  rg.Iter([&](Point p) {
+    if (at(p) > 0) out.push_back({p, at(p) - 1});
+  });
+  return out;
+}
+
+TEST(FOVLightMap, SameAsThePlainDefinitionOnRandomMaps) {
+  Rand rng(7);
+  for (int round = 0; round < 40; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    const Point corner{rng.IntN(5) - 2, rng.IntN(5) - 2};
+    const Range area{corner, corner.Shift(1 + rng.IntN(24), 1 + rng.IntN(16))};
+    const asciiMap m =
+        randomMap(rng.Uint64(), area.Max.X - area.Min.X, area.Max.Y - area.Min.Y, rng.IntN(60));
+    // Sources anywhere, on the edges, repeated, and outside the range.
+    std::vector<Point> srcs;
+    for (int i = rng.IntN(12); i > 0; --i) {
+      Point p =
+          area.Min.Shift(rng.IntN(area.Max.X - area.Min.X), rng.IntN(area.Max.Y - area.Min.Y));
+      switch (rng.IntN(6)) {
+        case 0:
+          p.X = area.Min.X;
+          break;
+        case 1:
+          p.Y = area.Max.Y - 1;
+          break;
+        case 2:
+          if (!srcs.empty()) p = srcs.back();
+          break;
+        case 3:
+          p.X = area.Max.X;
+          break;
+        default:
+          break;
+      }
+      srcs.push_back(p);
+    }
+    // The walls' lighter reads the map from its origin.
+    const wallLighter walls(m, 1 + rng.IntN(7));
+    std::vector<Point> fromOrigin;
+    for (const Point p : srcs) fromOrigin.push_back(p.Shift(-corner.X, -corner.Y));
+    FOV atOrigin = NewFOV(m.Bounds());
+    EXPECT_EQ(nodes(atOrigin.LightMap(walls, fromOrigin)),
+              plainLightMap(m.Bounds(), walls, fromOrigin));
+
+    const hashLighter hashed(rng.Uint64());
+    FOV fov = NewFOV(area);
+    EXPECT_EQ(nodes(fov.LightMap(hashed, srcs)), plainLightMap(area, hashed, srcs));
+    EXPECT_EQ(nodes(fov.LightMap(static_cast<const Lighter&>(hashed), srcs)),
+              plainLightMap(area, hashed, srcs));
+  }
+}
+
 // Draws what the last shadow casting saw: '#'/'.' when visible, ' ' when not.
 std::string seen(const FOV& fov, const asciiMap& m) {
   std::string out;
