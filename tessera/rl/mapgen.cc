@@ -8,54 +8,86 @@
 namespace tessera::rl {
 namespace {
 
-// Counts walls in squares of the grid in constant time: prefix sums of the walls, rebuilt once
-// per pass of the automaton, since every cell of a pass asks for one or two squares.
-class wallCounter {
+// The automaton on a mask of walls framed by two cells of what lies outside the grid, so that
+// the walls of the squares of radius 1 and 2 around a cell are counted without clamping: a row
+// at a time, from the column sums of its three and five rows.
+class wallMask {
  public:
-  void Build(const Grid& gd, Cell wall) {
-    size = gd.Size();
-    const size_t stride = static_cast<size_t>(size.X) + 1;
-    sums.assign(stride * (static_cast<size_t>(size.Y) + 1), 0);
-    for (int32_t y = 0; y < size.Y; ++y) {
-      int row = 0;
-      for (int32_t x = 0; x < size.X; ++x) {
-        row += gd.AtU({x, y}) == wall ? 1 : 0;
-        sums[(y + 1) * stride + x + 1] = sums[y * stride + x + 1] + row;
+  wallMask(const Grid& gd, Cell wall)
+      : w(gd.Size().X),
+        h(gd.Size().Y),
+        stride(static_cast<size_t>(w) + 4),
+        cells(stride * (static_cast<size_t>(h) + 4)),
+        next(cells.size()),
+        column3(stride),
+        column5(stride) {
+    for (int32_t y = 0; y < h; ++y) {
+      uint8_t* row = rowAt(cells, y);
+      for (int32_t x = 0; x < w; ++x) row[x] = gd.AtU({x, y}) == wall ? 1 : 0;
+    }
+  }
+
+  bool IsWall(Point p) { return rowAt(cells, p.Y)[p.X] != 0; }
+
+  // Sets the frame of both buffers to what positions outside the grid count as.
+  void Frame(bool outsideIsWall) {
+    const uint8_t v = outsideIsWall ? 1 : 0;
+    for (std::vector<uint8_t>* buf : {&cells, &next}) {
+      for (int32_t y = -2; y < h + 2; ++y) {
+        uint8_t* row = rowAt(*buf, y);
+        const bool outsideRow = y < 0 || y >= h;
+        for (int32_t x = -2; x < w + 2; ++x) {
+          if (outsideRow || x < 0 || x >= w) row[x] = v;
+        }
       }
     }
   }
 
-  // Walls in the square of radius d around p (p on the grid), p included; positions outside the
-  // grid count as walls when outsideIsWall.
-  int Around(Point p, int d, bool outsideIsWall) const {
-    const int32_t x0 = std::max(p.X - d, 0);
-    const int32_t y0 = std::max(p.Y - d, 0);
-    const int32_t x1 = std::min(p.X + d + 1, size.X);
-    const int32_t y1 = std::min(p.Y + d + 1, size.Y);
-    int n = at(x1, y1) - at(x0, y1) - at(x1, y0) + at(x0, y0);
-    if (outsideIsWall) n += (2 * d + 1) * (2 * d + 1) - (x1 - x0) * (y1 - y0);
-    return n;
+  void Step(const CellularAutomataRule& rule) {
+    for (int32_t y = 0; y < h; ++y) {
+      const uint8_t* r0 = rowAt(cells, y - 2) - 2;
+      const uint8_t* r1 = rowAt(cells, y - 1) - 2;
+      const uint8_t* r2 = rowAt(cells, y) - 2;
+      const uint8_t* r3 = rowAt(cells, y + 1) - 2;
+      const uint8_t* r4 = rowAt(cells, y + 2) - 2;
+      for (size_t i = 0; i < stride; ++i) {
+        column3[i] = r1[i] + r2[i] + r3[i];
+        column5[i] = column3[i] + r0[i] + r4[i];
+      }
+      uint8_t* out = rowAt(next, y);
+      for (int32_t x = 0; x < w; ++x) {
+        const auto i = static_cast<size_t>(x) + 2;
+        const int walls1 = column3[i - 1] + column3[i] + column3[i + 1];
+        const int walls2 =
+            column5[i - 2] + column5[i - 1] + column5[i] + column5[i + 1] + column5[i + 2];
+        out[x] = becomesWall(rule, walls1, walls2) ? 1 : 0;
+      }
+    }
+    cells.swap(next);
   }
 
  private:
-  int at(int32_t x, int32_t y) const {
-    return sums[static_cast<size_t>(y) * (static_cast<size_t>(size.X) + 1) +
-                static_cast<size_t>(x)];
+  // walls2 never exceeds 25, so a higher cutoff would wall every cell: it switches the test off.
+  static bool becomesWall(const CellularAutomataRule& rule, int walls1, int walls2) {
+    constexpr int highestCutoff2 = 24;
+    if (rule.WCutoff2 > highestCutoff2) return walls1 >= rule.WCutoff1;
+    if (rule.WCutoff1 > 0) return walls1 >= rule.WCutoff1 || walls2 <= rule.WCutoff2;
+    return walls2 <= rule.WCutoff2;
   }
 
-  Point size;
-  std::vector<int> sums;
-};
+  // The cell (0, y) of buf; the frame lies at x and y of -2, -1, w, w + 1 and h, h + 1.
+  uint8_t* rowAt(std::vector<uint8_t>& buf, int32_t y) {
+    return buf.data() + static_cast<size_t>(y + 2) * stride + 2;
+  }
 
-bool becomesWall(const CellularAutomataRule& rule, const wallCounter& walls, Point p) {
-  // walls2 never exceeds 25, so a higher cutoff would wall every cell: it switches the test off.
-  constexpr int highestCutoff2 = 24;
-  const auto walls1 = [&] { return walls.Around(p, 1, rule.WallsOutOfRange); };
-  const auto walls2 = [&] { return walls.Around(p, 2, rule.WallsOutOfRange); };
-  if (rule.WCutoff2 > highestCutoff2) return walls1() >= rule.WCutoff1;
-  if (rule.WCutoff1 > 0) return walls1() >= rule.WCutoff1 || walls2() <= rule.WCutoff2;
-  return walls2() <= rule.WCutoff2;
-}
+  int32_t w;
+  int32_t h;
+  size_t stride;
+  std::vector<uint8_t> cells;
+  std::vector<uint8_t> next;
+  std::vector<int> column3;
+  std::vector<int> column5;
+};
 
 std::string_view trimSpace(std::string_view s) {
   constexpr std::string_view space = " \t\n\v\f\r";
@@ -135,16 +167,16 @@ int MapGen::CellularAutomataCave(Cell wall, Cell ground, double winit,
                                  std::span<const CellularAutomataRule> rules) {
   winit = std::max(std::min(winit, 0.9), 0.1);
   Grid.FillFunc([&] { return winit > Rand->Float64() ? wall : ground; });
-  const Point size = Grid.Size();
-  rl::Grid scratch = NewGrid(size.X, size.Y);
-  wallCounter walls;
+  bool stepped = false;
+  wallMask mask(Grid, wall);
   for (const CellularAutomataRule& rule : rules) {
+    mask.Frame(rule.WallsOutOfRange);
     for (int rep = 0; rep < rule.Reps; ++rep) {
-      walls.Build(Grid, wall);
-      scratch.Map([&](Point p, Cell) { return becomesWall(rule, walls, p) ? wall : ground; });
-      Grid.Copy(scratch);
+      mask.Step(rule);
+      stepped = true;
     }
   }
+  if (stepped) Grid.Map([&](Point p, Cell) { return mask.IsWall(p) ? wall : ground; });
   return Grid.Count(ground);
 }
 
