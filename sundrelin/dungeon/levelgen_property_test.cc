@@ -17,15 +17,15 @@
 #include "sundrelin/testing/testlevel.h"
 #include "tessera/log.h"
 #include "tessera/paths/distance.h"
+#include "tessera/paths/neighbors.h"
 
 namespace sundrelin {
 namespace {
 
 using tessera::Point;
+using tessera::paths::CardinalOffsets;
 
 int levelsPerCase() { return casesFromEnv("SUNDRELIN_LONG_LEVELGEN", 200); }
-
-constexpr Point cardinal[] = {{-1, 0}, {0, -1}, {1, 0}, {0, 1}};
 
 // The cells reached from the start cells through cells for which pass holds.
 std::vector<bool> flood(const dungeon& d, std::vector<bool> reached, bool (*pass)(cell)) {
@@ -36,7 +36,7 @@ std::vector<bool> flood(const dungeon& d, std::vector<bool> reached, bool (*pass
   while (!queue.empty()) {
     const Point p = queue.front();
     queue.pop_front();
-    for (Point dir : cardinal) {
+    for (Point dir : CardinalOffsets) {
       const Point q = p.Add(dir);
       if (!valid(q) || reached[static_cast<size_t>(idx(q))] || !pass(d.Cell(q))) continue;
       reached[static_cast<size_t>(idx(q))] = true;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "sundrelin/dungeon/cells.h"
+#include "tessera/paths/neighbors.h"
 #include "tessera/rl/grid.h"
 #include "tessera/rl/mapgen.h"
 #include "tessera/utf8.h"
@@ -19,6 +20,7 @@ namespace sundrelin {
 namespace {
 
 using tessera::Point;
+using tessera::paths::CardinalOffsets;
 
 std::set<int32_t> runesOf(std::string_view s) {
   std::set<int32_t> out;
@@ -78,8 +80,6 @@ dugRoom dig(const tessera::rl::Vault& v) {
   return room;
 }
 
-constexpr Point cardinalSteps[] = {{-1, 0}, {0, -1}, {1, 0}, {0, 1}};
-
 // The cells reachable from the entries through cells where pass holds.
 std::set<std::pair<int, int>> reachable(const dugRoom& room,
                                         const std::function<bool(cell)>& pass) {
@@ -94,7 +94,7 @@ std::set<std::pair<int, int>> reachable(const dugRoom& room,
   while (!queue.empty()) {
     const Point p = queue.front();
     queue.pop_front();
-    for (Point d : cardinalSteps) {
+    for (Point d : CardinalOffsets) {
       const Point q = p.Add(d);
       if (!q.In(room.terrain.Range()) || room.at(q) == '?' || seen.contains({q.X, q.Y})) continue;
       if (!pass(room.finalTerrain(q))) continue;
@@ -244,7 +244,7 @@ TEST(RoomsCatalogueTest, EveryTemplateIsReachableFromItsEntries) {
         if (!room.isEntry(p)) return;
         bool outside = false;
         bool inside = false;
-        for (Point d : cardinalSteps) {
+        for (Point d : CardinalOffsets) {
           const Point q = p.Add(d);
           outside = outside || room.at(q) == '?';
           inside = inside || (!room.isEntry(q) && room.at(q) != '?' &&

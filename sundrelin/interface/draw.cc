@@ -13,6 +13,7 @@
 #include "sundrelin/persist/settings.h"
 #include "sundrelin/rules/pos.h"
 #include "sundrelin/rules/utils.h"
+#include "tessera/paths/neighbors.h"
 #include "tessera/ui/styledtext.h"
 
 namespace sundrelin {
@@ -21,8 +22,7 @@ namespace {
 
 using tessera::Color;
 using tessera::Point;
-
-constexpr std::array<Point, 4> orthogonal = {{{-1, 0}, {0, -1}, {1, 0}, {0, 1}}};
+using tessera::paths::CardinalOffsets;
 
 template <class Map>
 bool marked(const Map& m, Point p) {
@@ -40,7 +40,7 @@ cell rememberedKind(const game& g, Point p) {
 
 // Whether an orthogonal neighbour of p is explored and not a wall (as remembered, or as it is).
 bool nextToExplored(const game& g, Point p, bool remembered) {
-  for (Point d : orthogonal) {
+  for (Point d : CardinalOffsets) {
     const Point q = p.Add(d);
     if (!valid(q) || !explored(g.Dungeon.Cell(q))) continue;
     if ((remembered ? rememberedKind(g, q) : terrain(g.Dungeon.Cell(q))) != WallCell) return true;
@@ -49,7 +49,7 @@ bool nextToExplored(const game& g, Point p, bool remembered) {
 }
 
 bool nextToNonWall(const game& g, Point p) {
-  for (Point d : orthogonal) {
+  for (Point d : CardinalOffsets) {
     const Point q = p.Add(d);
     if (valid(q) && terrain(g.Dungeon.Cell(q)) != WallCell) return true;
   }

@@ -9,6 +9,7 @@
 #include "sundrelin/perception/path.h"
 #include "sundrelin/rules/game.h"
 #include "sundrelin/rules/pos.h"
+#include "tessera/paths/neighbors.h"
 
 namespace sundrelin {
 
@@ -16,18 +17,17 @@ namespace {
 
 using tessera::Error;
 using tessera::Point;
+using tessera::paths::CardinalOffsets;
 
 // The reach of exploration's distance map; farther cells count as unreached.
 constexpr int exploreMaxCost = 9999;
 // How far an exclusion zone reaches from its centre.
 constexpr int exclusionRadius = 12;
 
-constexpr std::array<Point, 4> cardinal = {{{-1, 0}, {0, -1}, {1, 0}, {0, 1}}};
-
 // A wall that only walls (or the level's edge) surround: nothing to explore there.
 bool interiorWall(const game& g, Point p) {
   if (terrain(g.Dungeon.Cell(p)) != WallCell) return false;
-  return std::all_of(cardinal.begin(), cardinal.end(), [&g, p](Point d) {
+  return std::all_of(CardinalOffsets.begin(), CardinalOffsets.end(), [&g, p](Point d) {
     const Point q = p.Add(d);
     return !valid(q) || terrain(g.Dungeon.Cell(q)) == WallCell;
   });

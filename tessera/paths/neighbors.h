@@ -18,6 +18,9 @@ class Pather {
   virtual std::span<const Point> Neighbors(Point p) = 0;
 };
 
+// The four orthogonal steps: west, north, east, south.
+inline constexpr std::array<Point, 4> CardinalOffsets = {{{-1, 0}, {0, -1}, {1, 0}, {0, 1}}};
+
 // Lists the neighbours of a position that pass a filter, into one reusable buffer: a returned
 // span stays valid until the next listing.
 class Neighbors {
@@ -31,13 +34,12 @@ class Neighbors {
   // The four orthogonal neighbours: west, north, east, south.
   template <class Keep>
   std::span<const Point> Cardinal(Point p, Keep&& keep) {
-    return list(p, cardinalOffsets, keep);
+    return list(p, CardinalOffsets, keep);
   }
 
  private:
   static constexpr std::array<Point, 8> allOffsets = {
       {{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}}};
-  static constexpr std::array<Point, 4> cardinalOffsets = {{{-1, 0}, {0, -1}, {1, 0}, {0, 1}}};
 
   template <size_t N, class Keep>
   std::span<const Point> list(Point p, const std::array<Point, N>& offsets, Keep& keep) {

@@ -11,6 +11,8 @@
 namespace tessera::rl {
 namespace {
 
+using paths::CardinalOffsets;
+
 constexpr Cell wallCell = 0;
 constexpr Cell groundCell = 1;
 
@@ -35,10 +37,7 @@ class scriptedWalker : public RandomWalker {
 class stepWalker : public RandomWalker {
  public:
   explicit stepWalker(Rand& rng) : rng(rng) {}
-  Point Neighbor(Point p) override {
-    constexpr Point steps[] = {{-1, 0}, {0, -1}, {1, 0}, {0, 1}};
-    return p.Add(steps[rng.IntN(4)]);
-  }
+  Point Neighbor(Point p) override { return p.Add(CardinalOffsets[rng.IntN(4)]); }
 
  private:
   Rand& rng;
