@@ -80,9 +80,9 @@ std::span<const Point> PathRange::AstarPath(A& ast, Point from, Point to) {
       return astarPath;
     }
     for (Point q : ast.Neighbors(np)) {
-      if (!area.contains(q)) continue;
+      int qi;
+      if (!area.locate(q, qi)) continue;
       const int cost = ncost + ast.Cost(np, q);
-      const int qi = area.index(q);
       if (nodeLink* link = openNode(nodes, qi, q, np, cost, [&] { queue.remove(nm, qi); })) {
         link->Estimation = ast.Estimation(q, to);
         link->Rank = cost + link->Estimation;
