@@ -43,7 +43,11 @@ TEST(SaveKillTest, TheNextStartResumesACompleteGame) {
                               .count();
   tessera::Rand rd(99);
   int cutShort = 0;  // runs killed between the temporary file's creation and its rename
-  for (int run = 0; run < 100; ++run) {
+  // The write is a small part of a save, the smaller under the sanitizers: beyond the first 100
+  // runs, more are made until one has been cut short inside it.
+  constexpr int runs = 100;
+  constexpr int mostRuns = 1000;
+  for (int run = 0; run < runs || (cutShort == 0 && run < mostRuns); ++run) {
     int ready[2];
     ASSERT_EQ(::pipe(ready), 0);
     const pid_t child = ::fork();
