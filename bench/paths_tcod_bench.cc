@@ -3,10 +3,12 @@
 // connected components and heap allocations per call once warm. Two parts of our full Dijkstra
 // maps are timed alone against libtcod's whole maps: "dijkstra.queue" replays their queue
 // operations, the part whose order is fixed, and "dijkstra.pather" the calls of the caller's
-// pather (Neighbors of each settled cell, Cost of each step).
+// pather (Neighbors of each settled cell, Cost of each step). "dijkstra.minimal" and
+// "astar.minimal" are the least a search with the same results must do (minimal_search.h).
 #include <libtcod/fov.h>
 #include <libtcod/path.h>
 
+#include <algorithm>
 #include <atomic>
 #include <climits>
 #include <cstdio>
@@ -19,6 +21,7 @@
 
 #include "bench/alloc_counter.h"
 #include "bench/bench_maps.h"
+#include "bench/minimal_search.h"
 #include "bench/ratio_table.h"
 #include "benchmark/benchmark.h"
 #include "tessera/paths/distance.h"
@@ -54,7 +57,8 @@ struct workload {
   explicit workload(bench::Map map, int reachable, int unreachable, int sources)
       : m(std::move(map)),
         pather(m),
-        pr(tessera::paths::NewPathRange(tessera::NewRange(0, 0, m.W, m.H))) {
+        pr(tessera::paths::NewPathRange(tessera::NewRange(0, 0, m.W, m.H))),
+        minimal(m.W, m.H) {
     pairs = bench::Pairs(m, reachable, true, 17);
     for (const bench::Pair& p : bench::Pairs(m, unreachable, false, 19)) pairs.push_back(p);
     for (const bench::Pair& p : bench::Pairs(m, sources, true, 23)) singleSources.push_back(p.From);
@@ -80,6 +84,7 @@ struct workload {
   bench::Map m;
   floorPather pather;
   PathRange pr;
+  bench::MinimalSearch minimal;
   std::vector<bench::Pair> pairs;  // reachable ones first
   std::vector<Point> singleSources;
   std::vector<Point> multiSources;  // in groups of five
@@ -115,6 +120,14 @@ int jpsAll(workload& w, bool diags) {
   return total;
 }
 
+int minimalAstarAll(workload& w) {
+  int total = 0;
+  for (const bench::Pair& p : w.pairs) {
+    total += static_cast<int>(w.minimal.AstarPath(w.pather, p.From, p.To).size());
+  }
+  return total;
+}
+
 int tcodAstarAll(workload& w) {
   int total = 0;
   for (const bench::Pair& p : w.pairs) {
@@ -129,6 +142,14 @@ int dijkstraAll(workload& w) {
   int total = 0;
   for (const Point& s : w.singleSources) {
     total += static_cast<int>(w.pr.DijkstraMap(w.pather, std::span(&s, 1), INT_MAX).size());
+  }
+  return total;
+}
+
+int minimalDijkstraAll(workload& w) {
+  int total = 0;
+  for (const Point& s : w.singleSources) {
+    total += static_cast<int>(w.minimal.DijkstraMap(w.pather, s).size());
   }
   return total;
 }
@@ -241,13 +262,20 @@ void check(workload& w) {
     const bool found = TCOD_path_compute(w.tpath, p.From.X, p.From.Y, p.To.X, p.To.Y);
     const size_t want = found ? static_cast<size_t>(TCOD_path_size(w.tpath)) + 1 : 0;
     const std::string pair = p.From.String() + " to " + p.To.String();
-    if (w.pr.AstarPath(w.pather, p.From, p.To).size() != want) mismatch(w, "A* " + pair);
+    const std::span<const Point> ours = w.pr.AstarPath(w.pather, p.From, p.To);
+    if (ours.size() != want) mismatch(w, "A* " + pair);
+    if (!std::ranges::equal(ours, w.minimal.AstarPath(w.pather, p.From, p.To))) {
+      mismatch(w, "minimal A* " + pair);
+    }
     if (w.pr.JPSPath(w.path, p.From, p.To, floor, false).size() != want) {
       mismatch(w, "JPS " + pair);
     }
   }
   for (const Point& s : w.singleSources) {
-    w.pr.DijkstraMap(w.pather, std::span(&s, 1), INT_MAX);
+    if (!std::ranges::equal(w.pr.DijkstraMap(w.pather, std::span(&s, 1), INT_MAX),
+                            w.minimal.DijkstraMap(w.pather, s))) {
+      mismatch(w, "minimal Dijkstra from " + s.String());
+    }
     TCOD_dijkstra_compute(w.tdijkstra, s.X, s.Y);
     for (int y = 0; y < w.m.H; ++y) {
       for (int x = 0; x < w.m.W; ++x) {
@@ -338,10 +366,12 @@ int main(int argc, char** argv) {
     workload* p = w.get();
     registerTimed("astar/ours/" + n, p, astarAll);
     registerTimed("astar/tcod/" + n, p, tcodAstarAll);
+    registerTimed("astar.minimal/ours/" + n, p, minimalAstarAll);
     registerTimed("jps4/ours/" + n, p, [](workload& x) { return jpsAll(x, false); });
     registerTimed("jps8/ours/" + n, p, [](workload& x) { return jpsAll(x, true); });
     registerTimed("dijkstra/ours/" + n, p, dijkstraAll);
     registerTimed("dijkstra/tcod/" + n, p, tcodDijkstraAll);
+    registerTimed("dijkstra.minimal/ours/" + n, p, minimalDijkstraAll);
     registerTimed("dijkstra.queue/ours/" + n, p, dijkstraQueueAll);
     registerTimed("dijkstra.pather/ours/" + n, p, dijkstraPatherAll);
     registerTimed("dijkstra_limited/ours/" + n, p, limitedDijkstraAll);
