@@ -54,11 +54,7 @@ class MinimalSearch {
         bool current;
         tessera::paths::node* m = cheaper(qi, cost, current);
         if (m == nullptr) continue;
-        if (current) {
-          // A queued node's key is its cost; the queue finds it by that key.
-          queueNodes.Links[static_cast<size_t>(qi)].Rank = m->Cost;
-          dijkstraQueue.remove(queueNodes, qi);
-        }
+        if (current) dijkstraQueue.remove(qi, m->Cost);  // queued with its cost as key
         *m = {generation, cost};
         parents[static_cast<size_t>(qi)] = np;
         dijkstraQueue.push(queueNodes, qi, cost);

@@ -48,8 +48,9 @@ struct nodeMap {
   std::vector<uint8_t> States;  // nodeOpen and nodeClosed bits
   std::vector<nodeLink> Links;
   std::vector<Point> Positions;  // of each node, set when it is reset
-  // The place of each node in its queue, -1 once popped or removed. The queue does not follow
-  // its nodes as they move: it writes the places of those still queued when it is emptied.
+  // The place of each node in its queue, -1 once popped or removed. A queue that does not follow
+  // its nodes as they move writes the places of those still queued when it is emptied, and
+  // nothing else.
   std::vector<int> Places;
   int Idx = 0;
 
@@ -114,7 +115,7 @@ struct rankEstimationOrder {
 
 // The order of Dijkstra maps, whose nodes all have Estimation 0: by Rank alone, which makes an
 // entry eight bytes. A decrease-key is rare here (it needs uneven step costs), so the queue does
-// not follow its nodes as they move: it finds the node by walking the heap.
+// not follow its nodes as they move: it finds the node by walking the heap with its key.
 struct rankOrder {
   using Key = int;
   static constexpr bool TracksPlaces = false;
@@ -168,31 +169,24 @@ class nodeQueue {
   // others is the swap of root and last, the sift and the removal of the last, without the swap.
   int pop(nodeMap& nm) {
     entry* const heap = slots.data();
+    int* const places = nm.Places.data();
     const int first = heap[0].node;
     --count;
-    if (count > 0) down(heap, nm.Places.data(), 0, count, heap[count]);
-    nm.Places[static_cast<size_t>(first)] = -1;
+    if (count > 0) down(heap, places, 0, count, heap[count]);
+    if constexpr (Order::TracksPlaces) places[first] = -1;
     return first;
   }
 
   // Removes queued node i.
-  void remove(nodeMap& nm, int i) {
-    entry* const heap = slots.data();
+  void remove(nodeMap& nm, int i) requires Order::TracksPlaces {
     int* const places = nm.Places.data();
-    size_t slot;
-    if constexpr (Order::TracksPlaces) {
-      slot = static_cast<size_t>(places[i]);
-    } else {
-      slot = find(heap, 0, i, Order::of(nm.Links[static_cast<size_t>(i)]));
-    }
-    const size_t last = count - 1;
-    // Moving the last element into the slot is the swap with the last and its removal.
-    if (slot != last) {
-      const entry moving = heap[last];
-      if (!down(heap, places, slot, last, moving)) up(heap, places, slot, moving);
-    }
-    --count;
-    nm.Places[static_cast<size_t>(i)] = -1;
+    removeAt(places, static_cast<size_t>(places[i]));
+    places[i] = -1;
+  }
+
+  // Removes node i, queued with key k; a node that is not queued is left alone.
+  void remove(int i, Key k) requires(!Order::TracksPlaces) {
+    if (const size_t slot = find(slots.data(), 0, i, k); slot < count) removeAt(nullptr, slot);
   }
 
  private:
@@ -208,6 +202,17 @@ class nodeQueue {
     if (heap[at].node == i) return at;
     const size_t left = find(heap, 2 * at + 1, i, k);
     return left < count ? left : find(heap, 2 * at + 2, i, k);
+  }
+
+  // Moving the last element into the slot is the swap with the last and its removal.
+  void removeAt(int* places, size_t slot) {
+    entry* const heap = slots.data();
+    const size_t last = count - 1;
+    if (slot != last) {
+      const entry moving = heap[last];
+      if (!down(heap, places, slot, last, moving)) up(heap, places, slot, moving);
+    }
+    --count;
   }
 
   static void put(entry* heap, int* places, size_t i, entry e) {

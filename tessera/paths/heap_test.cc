@@ -72,7 +72,7 @@ class swapHeap {
 };
 
 // Both orders against the reference: the Dijkstra order sees estimations of 0 only, as in
-// Dijkstra maps, and finds the places of removed nodes instead of tracking them.
+// Dijkstra maps, and finds removed nodes by their key instead of tracking their places.
 template <class Order>
 void followsTheSwappingHeap(int estimations) {
   Rand rng(7);
@@ -101,14 +101,22 @@ void followsTheSwappingHeap(int estimations) {
       } else if (op == 1 && ref.size() > 0) {
         const int got = q.pop(m);
         ASSERT_EQ(got, ref.pop());
-        EXPECT_EQ(m.Places[static_cast<size_t>(got)], -1);
+        if (Order::TracksPlaces) {
+          EXPECT_EQ(m.Places[static_cast<size_t>(got)], -1);
+        }
         outside.push_back(got);
       } else if (ref.size() > 0) {
         const size_t place = static_cast<size_t>(rng.IntN(static_cast<int>(ref.size())));
         const int i = ref.at(place);
-        q.remove(m, i);
+        if constexpr (Order::TracksPlaces) {
+          q.remove(m, i);
+          EXPECT_EQ(m.Places[static_cast<size_t>(i)], -1);
+        } else {
+          q.remove(i, Order::of(m.Links[static_cast<size_t>(i)]));
+          // A node that is no longer queued is not found again.
+          q.remove(i, Order::of(m.Links[static_cast<size_t>(i)]));
+        }
         ref.remove(place);
-        EXPECT_EQ(m.Places[static_cast<size_t>(i)], -1);
         outside.push_back(i);
       }
       ASSERT_EQ(q.size(), ref.size());

@@ -39,9 +39,10 @@ int getInt(const uint8_t*& in) {
 }
 
 // The place of each node as the record keeps it: a queue that does not track places knows those
-// of its own nodes only.
+// of its own nodes only. Nodes of the generations after derivedAfter are settled nodes of
+// finished Dijkstra maps, whose fields besides generation, cost and parent are not stored.
 template <class Queue>
-json toJSON(const nodeMap& m, const Queue& q) {
+json toJSON(const nodeMap& m, const Queue& q, int derivedAfter, const pathRange& pr) {
   std::vector<int> places = m.Places;
   for (size_t i = 0; i < q.size(); ++i) places[static_cast<size_t>(q.at(i))] = static_cast<int>(i);
   std::vector<uint8_t> bytes;
@@ -49,8 +50,17 @@ json toJSON(const nodeMap& m, const Queue& q) {
   for (size_t i = 0; i < m.Nodes.size(); ++i) {
     const node& n = m.Nodes[i];
     const nodeLink& l = m.Links[i];
+    const Point parent = l.Parent;
+    if (n.CacheIndex > derivedAfter) {
+      const Point p = pr.position(static_cast<int>(i));
+      bytes.push_back(nodeClosed);
+      for (const int v : {parent.X, parent.Y, p.X, p.Y, n.Cost, n.Cost, -1, 0, n.CacheIndex}) {
+        putInt(bytes, v);
+      }
+      continue;
+    }
     bytes.push_back(m.States[i]);
-    for (const int v : {l.Parent.X, l.Parent.Y, m.Positions[i].X, m.Positions[i].Y, n.Cost, l.Rank,
+    for (const int v : {parent.X, parent.Y, m.Positions[i].X, m.Positions[i].Y, n.Cost, l.Rank,
                         places[i], l.Estimation, n.CacheIndex}) {
       putInt(bytes, v);
     }
@@ -250,6 +260,32 @@ Error validate(const pathRange& pr, const queues& q) {
 
 }  // namespace
 
+void pathRange::startDijkstraMap() {
+  DijkstraNodes.allocate(Capacity);
+  DijkstraIterNodes.reserve(static_cast<size_t>(Capacity));
+  DijkstraQueue.reserve(static_cast<size_t>(Capacity));
+  if (CellPositions.empty()) {
+    CellPositions.resize(static_cast<size_t>(Capacity));
+    for (int i = 0; i < Capacity; ++i) CellPositions[static_cast<size_t>(i)] = position(i);
+  }
+}
+
+void pathRange::endDijkstraMap() {
+  nodeMap& nm = DijkstraNodes;
+  if (nm.Idx < INT_MAX) return;
+  for (size_t i = 0; i < nm.Nodes.size(); ++i) {
+    const node& n = nm.Nodes[i];
+    if (n.CacheIndex <= DijkstraDerivedAfter) continue;
+    nm.States[i] = nodeClosed;
+    nm.Places[i] = -1;
+    nm.Links[i].Rank = n.Cost;
+    nm.Links[i].Estimation = 0;
+    nm.Positions[i] = position(static_cast<int>(i));
+  }
+  nm.endSearch();
+  DijkstraDerivedAfter = nm.Idx;
+}
+
 PathRange NewPathRange(tessera::Range rg) {
   const int64_t cells = cellCount(rg);
   if (cells < 0) Panic("path range too large: " + rg.String());
@@ -262,8 +298,8 @@ PathRange NewPathRange(tessera::Range rg) {
 
 std::vector<uint8_t> PathRange::Encode() const {
   const json j = {
-      {"AstarNodes", toJSON(pr.AstarNodes, pr.AstarQueue)},
-      {"DijkstraNodes", toJSON(pr.DijkstraNodes, pr.DijkstraQueue)},
+      {"AstarNodes", toJSON(pr.AstarNodes, pr.AstarQueue, INT_MAX, pr)},
+      {"DijkstraNodes", toJSON(pr.DijkstraNodes, pr.DijkstraQueue, pr.DijkstraDerivedAfter, pr)},
       {"DijkstraIterNodes", toJSON(pr.DijkstraIterNodes)},
       {"BfMap", pr.BfMap},
       {"BfQueue", toJSON(pr.BfQueue)},
@@ -309,6 +345,8 @@ Error PathRange::Decode(std::span<const uint8_t> data) {
   if (Error err = validate(next, q)) return err;
   next.AstarQueue.assign(q.Astar, next.AstarNodes);
   next.DijkstraQueue.assign(q.Dijkstra, next.DijkstraNodes);
+  // Decoded nodes keep every field as read; maps from here on derive those of their own.
+  next.DijkstraDerivedAfter = next.DijkstraNodes.Idx;
   pr = std::move(next);
   return {};
 }

@@ -54,7 +54,12 @@ struct pathRange {
   std::vector<Point> CCIterCache;       // the last CCMap
   astarQueue AstarQueue;
   dijkstraQueue DijkstraQueue;
+  std::vector<Point> CellPositions;  // of each index, for Dijkstra maps; not persisted
   Range Rg;
+  // The Dijkstra nodes of the generations after this one were settled by a finished map, so
+  // that their flag (settled), place (-1), rank (their cost), estimation (0) and position follow
+  // and are not written: the arrays keep those fields for older nodes only, as decoded.
+  int DijkstraDerivedAfter = 0;
   int DijkstraUnreachable = 0;
   int BfUnreachable = 0;
   int BfEnd = 0;
@@ -69,6 +74,11 @@ struct pathRange {
   bool contains(Point p) const { return bounds().contains(p); }
   int index(Point p) const { return (p.Y - Rg.Min.Y) * W + (p.X - Rg.Min.X); }
   Point position(int i) const { return {Rg.Min.X + i % W, Rg.Min.Y + i / W}; }
+
+  // Prepares the Dijkstra nodes and positions for a map.
+  void startDijkstraMap();
+  // Ends a map; before the generations are renumbered, the derived fields are written out.
+  void endDijkstraMap();
 };
 
 // maxCost + 1, the value of unreached cells, without overflowing when the caller sets no limit.

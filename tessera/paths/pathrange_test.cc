@@ -1,6 +1,8 @@
 #include "tessera/paths/pathrange.h"
 
+#include <array>
 #include <climits>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -28,6 +30,25 @@ void setNodeInt(json& j, const char* nodeMap, size_t node, size_t at, int v) {
   for (size_t k = 0; k < 4; ++k) {
     b[node * nodeBytes + at + k] = static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * k));
   }
+}
+
+// The flag byte and the nine integers of a saved node: parent, position, cost, rank, place,
+// estimation and generation.
+struct savedNode {
+  uint8_t Flags = 0;
+  std::array<int, 9> Fields{};
+  friend bool operator==(const savedNode&, const savedNode&) = default;
+};
+
+savedNode savedNodeOf(json& j, const char* nodeMap, size_t node) {
+  const std::vector<uint8_t>& b = nodeBytesOf(j, nodeMap);
+  savedNode n{b[node * nodeBytes + flagsAt], {}};
+  for (size_t f = 0; f < n.Fields.size(); ++f) {
+    uint32_t v = 0;
+    for (size_t k = 0; k < 4; ++k) v |= uint32_t{b[node * nodeBytes + 1 + 4 * f + k]} << (8 * k);
+    n.Fields[f] = static_cast<int>(v);
+  }
+  return n;
 }
 
 // A 9 x 5 area whose top-left cell is (-3, 5), with a partial wall.
@@ -215,6 +236,51 @@ TEST(PathRangeTest, GenerationCounterRestartsBeforeOverflow) {
   const json after = state(pr);
   EXPECT_EQ(after["AstarNodes"]["Idx"], 3);
   EXPECT_EQ(after["DijkstraNodes"]["Idx"], 2);
+}
+
+// A Dijkstra map saves each node it settled as settled, out of the queue, ranked by its cost and
+// at its own position; a later map leaves the nodes it does not reach as they were, through
+// decoding and the renumbering of generations too.
+TEST(PathRangeTest, DijkstraNodesKeepWhatTheirLastMapSaved) {
+  gridPather pather(offsetRoom);
+  PathRange pr = NewPathRange(offsetRoom.Rg());
+  const Point west{-3, 5};
+  const Point east{5, 9};
+  constexpr size_t nearWest = 10;  // (-2, 6), two steps from west
+  constexpr size_t atEast = 44;    // the last cell
+  pr.DijkstraMap(pather, std::span(&west, 1), 2);
+  json first = state(pr);
+  const int firstIdx = first["DijkstraNodes"]["Idx"];
+  const savedNode settled = savedNodeOf(first, "DijkstraNodes", nearWest);
+  EXPECT_EQ(settled.Flags, 2);
+  // Its parent is one of the two cells between it and west.
+  const std::array<int, 7> rest = {-2, 6, 2, 2, -1, 0, firstIdx};
+  EXPECT_TRUE(std::equal(rest.begin(), rest.end(), settled.Fields.begin() + 2));
+  EXPECT_EQ(std::abs(settled.Fields[0] - -3) + std::abs(settled.Fields[1] - 5), 1);
+
+  pr.DijkstraMap(pather, std::span(&east, 1), 2);
+  json second = state(pr);
+  EXPECT_EQ(savedNodeOf(second, "DijkstraNodes", nearWest), settled);
+  const savedNode source = {2, {0, 0, 5, 9, 0, 0, -1, 0, firstIdx + 1}};
+  EXPECT_EQ(savedNodeOf(second, "DijkstraNodes", atEast), source);
+
+  second["DijkstraNodes"]["Idx"] = INT_MAX - 1;
+  PathRange decoded;
+  ASSERT_FALSE(decoded.Decode(json::to_cbor(second)));
+  decoded.DijkstraMap(pather, std::span(&east, 1), 2);  // the last generation: renumbered
+  decoded.DijkstraMap(pather, std::span(&east, 1), 1);
+  json third = state(decoded);
+  savedNode renumbered = settled;
+  renumbered.Fields[8] = 0;
+  EXPECT_EQ(savedNodeOf(third, "DijkstraNodes", nearWest), renumbered);
+  savedNode again = source;
+  again.Fields[8] = 2;
+  EXPECT_EQ(savedNodeOf(third, "DijkstraNodes", atEast), again);
+  EXPECT_EQ(decoded.Encode(), [&] {
+    PathRange copy;
+    EXPECT_FALSE(copy.Decode(decoded.Encode()));
+    return copy.Encode();
+  }());
 }
 
 }  // namespace

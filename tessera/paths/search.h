@@ -38,14 +38,6 @@ template <class RemoveQueued>
   return &link;
 }
 
-// Takes the first node off the queue and marks it settled.
-template <class Queue>
-[[gnu::always_inline]] inline int settleFirst(Queue& queue, nodeMap& nm, const nodeArrays& nodes) {
-  const int ni = queue.pop(nm);
-  nodes.States[ni] = nodeClosed;
-  return ni;
-}
-
 template <std::derived_from<Astar> A>
 std::span<const Point> PathRange::AstarPath(A& ast, Point from, Point to) {
   astarPath.clear();
@@ -67,7 +59,8 @@ std::span<const Point> PathRange::AstarPath(A& ast, Point from, Point to) {
 
   const nodeArrays nodes = nm.arrays();
   while (!queue.empty()) {
-    const int ni = settleFirst(queue, nm, nodes);
+    const int ni = queue.pop(nm);
+    nodes.States[ni] = nodeClosed;
     const Point np = nodes.Positions[ni];
     const int ncost = nodes.Nodes[ni].Cost;
     if (np == to) {
@@ -96,32 +89,33 @@ std::span<const Point> PathRange::AstarPath(A& ast, Point from, Point to) {
 
 template <std::derived_from<Dijkstra> D>
 std::span<const Node> PathRange::DijkstraMap(D& dij, std::span<const Point> sources, int maxCost) {
+  pr.startDijkstraMap();
   nodeMap& nm = pr.DijkstraNodes;
-  nm.allocate(pr.Capacity);
   std::vector<Node>& settled = pr.DijkstraIterNodes;
-  settled.reserve(static_cast<size_t>(pr.Capacity));
   dijkstraQueue& queue = pr.DijkstraQueue;
-  queue.reserve(static_cast<size_t>(pr.Capacity));
   pr.DijkstraUnreachable = unreachableAfter(maxCost);
   settled.clear();
   nm.startSearch();
   queue.clear(nm);
 
+  // A map writes only the generation, cost and parent of the nodes it reaches; the rest of
+  // their state follows from their being settled when it ends (DijkstraDerivedAfter).
   const areaBounds area = pr.bounds();
+  const nodeArrays nodes = nm.arrays();
   for (Point s : sources) {
     if (!area.contains(s)) continue;
     const int i = area.index(s);
-    nm.touch(i, s);
     // A repeated source would sit twice in the queue and be listed twice.
-    if (nm.open(i)) continue;
-    nm.setState(i, nodeOpen);
+    if (nodes.Nodes[i].CacheIndex == nodes.Idx) continue;
+    nodes.Nodes[i] = node{nodes.Idx, 0};
+    nodes.Links[i].Parent = Point{};
     queue.push(nm, i, 0);
   }
 
-  const nodeArrays nodes = nm.arrays();
+  const Point* const positions = pr.CellPositions.data();
   while (!queue.empty()) {
-    const int ni = settleFirst(queue, nm, nodes);
-    const Point np = nodes.Positions[ni];
+    const int ni = queue.pop(nm);
+    const Point np = positions[ni];
     const int ncost = nodes.Nodes[ni].Cost;
     settled.push_back({np, ncost});
     for (Point q : dij.Neighbors(np)) {
@@ -130,13 +124,21 @@ std::span<const Node> PathRange::DijkstraMap(D& dij, std::span<const Point> sour
       const int64_t cost = int64_t{ncost} + dij.Cost(np, q);
       if (cost > maxCost) continue;
       const int c = static_cast<int>(cost);
-      if (nodeLink* link = openNode(nodes, qi, q, np, c, [&] { queue.remove(nm, qi); })) {
-        link->Rank = c;
-        queue.push(nm, qi, c);
-      }
+      node& m = nodes.Nodes[qi];
+      // Whether to skip q is the one choice here that follows the map rather than a pattern,
+      // so it is computed without branches and taken once.
+      const bool current = m.CacheIndex == nodes.Idx;
+      if (current & (c >= m.Cost)) continue;
+      // A node reached more cheaply is queued with its cost as key: with costs that are not
+      // negative a settled node is never reached more cheaply (and if it is, it is not found
+      // and is queued again, as a new one).
+      if (current) queue.remove(qi, m.Cost);
+      m = node{nodes.Idx, c};
+      nodes.Links[qi].Parent = np;
+      queue.push(nm, qi, c);
     }
   }
-  nm.endSearch();
+  pr.endDijkstraMap();
   return settled;
 }
 
