@@ -21,19 +21,21 @@ void resetLabels(pathRange& pr) {
 
 void PathRange::CCMapAll(Pather& pather) {
   resetLabels(pr);
+  const Point* const positions = pr.cellPositions();
+  const areaBounds area = pr.bounds();
+  int* const labels = pr.CC.data();
   int id = 1;
   for (int i = 0; i < pr.Capacity; ++i) {
-    if (pr.CC[static_cast<size_t>(i)] != 0) continue;
-    pr.CC[static_cast<size_t>(i)] = id;
+    if (labels[i] != 0) continue;
+    labels[i] = id;
     pr.CCStack.push_back(i);
     while (!pr.CCStack.empty()) {
       const int j = pr.CCStack.back();
       pr.CCStack.pop_back();
-      for (Point q : pather.Neighbors(pr.position(j))) {
-        if (!pr.contains(q)) continue;
-        const int k = pr.index(q);
-        if (pr.CC[static_cast<size_t>(k)] != 0) continue;
-        pr.CC[static_cast<size_t>(k)] = id;
+      for (Point q : pather.Neighbors(positions[j])) {
+        int k;
+        if (!area.locate(q, k) || labels[k] != 0) continue;
+        labels[k] = id;
         pr.CCStack.push_back(k);
       }
     }
@@ -46,18 +48,20 @@ std::span<const Point> PathRange::CCMap(Pather& pather, Point p) {
   if (pr.CCIterCache.capacity() == 0) pr.CCIterCache.reserve(static_cast<size_t>(pr.Capacity));
   pr.CCIterCache.clear();
   if (!pr.contains(p)) return {};
-  pr.CC[static_cast<size_t>(pr.index(p))] = 1;
+  const Point* const positions = pr.cellPositions();
+  const areaBounds area = pr.bounds();
+  int* const labels = pr.CC.data();
+  labels[pr.index(p)] = 1;
   pr.CCStack.push_back(pr.index(p));
   while (!pr.CCStack.empty()) {
     const int j = pr.CCStack.back();
     pr.CCStack.pop_back();
-    const Point pj = pr.position(j);
+    const Point pj = positions[j];
     pr.CCIterCache.push_back(pj);
     for (Point q : pather.Neighbors(pj)) {
-      if (!pr.contains(q)) continue;
-      const int k = pr.index(q);
-      if (pr.CC[static_cast<size_t>(k)] != 0) continue;
-      pr.CC[static_cast<size_t>(k)] = 1;
+      int k;
+      if (!area.locate(q, k) || labels[k] != 0) continue;
+      labels[k] = 1;
       pr.CCStack.push_back(k);
     }
   }

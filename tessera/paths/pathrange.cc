@@ -260,14 +260,18 @@ Error validate(const pathRange& pr, const queues& q) {
 
 }  // namespace
 
-void pathRange::startDijkstraMap() {
-  DijkstraNodes.allocate(Capacity);
-  DijkstraIterNodes.reserve(static_cast<size_t>(Capacity));
-  DijkstraQueue.reserve(static_cast<size_t>(Capacity));
+const Point* pathRange::cellPositions() {
   if (CellPositions.empty()) {
     CellPositions.resize(static_cast<size_t>(Capacity));
     for (int i = 0; i < Capacity; ++i) CellPositions[static_cast<size_t>(i)] = position(i);
   }
+  return CellPositions.data();
+}
+
+void pathRange::startDijkstraMap() {
+  DijkstraNodes.allocate(Capacity);
+  DijkstraIterNodes.reserve(static_cast<size_t>(Capacity));
+  DijkstraQueue.reserve(static_cast<size_t>(Capacity));
 }
 
 void pathRange::endDijkstraMap() {

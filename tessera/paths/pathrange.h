@@ -54,7 +54,7 @@ struct pathRange {
   std::vector<Point> CCIterCache;       // the last CCMap
   astarQueue AstarQueue;
   dijkstraQueue DijkstraQueue;
-  std::vector<Point> CellPositions;  // of each index, for Dijkstra maps; not persisted
+  std::vector<Point> CellPositions;  // of each index, built on first use; not persisted
   Range Rg;
   // The Dijkstra nodes of the generations after this one were settled by a finished map, so
   // that their flag (settled), place (-1), rank (their cost), estimation (0) and position follow
@@ -74,6 +74,8 @@ struct pathRange {
   bool contains(Point p) const { return bounds().contains(p); }
   int index(Point p) const { return (p.Y - Rg.Min.Y) * W + (p.X - Rg.Min.X); }
   Point position(int i) const { return {Rg.Min.X + i % W, Rg.Min.Y + i / W}; }
+  // The position of every index: a search looks positions up rather than dividing.
+  const Point* cellPositions();
 
   // Prepares the Dijkstra nodes and positions for a map.
   void startDijkstraMap();

@@ -112,7 +112,7 @@ std::span<const Node> PathRange::DijkstraMap(D& dij, std::span<const Point> sour
     queue.push(nm, i, 0);
   }
 
-  const Point* const positions = pr.CellPositions.data();
+  const Point* const positions = pr.cellPositions();
   while (!queue.empty()) {
     const int ni = queue.pop(nm);
     const Point np = positions[ni];
