@@ -58,7 +58,8 @@ struct pathRange {
   Range Rg;
   // The Dijkstra nodes of the generations after this one were settled by a finished map, so
   // that their flag (settled), place (-1), rank (their cost), estimation (0) and position follow
-  // and are not written: the arrays keep those fields for older nodes only, as decoded.
+  // and are not written: the arrays hold those fields only for the other nodes (decoded ones,
+  // and those written out when the generations were renumbered).
   int DijkstraDerivedAfter = 0;
   int DijkstraUnreachable = 0;
   int BfUnreachable = 0;
@@ -77,7 +78,7 @@ struct pathRange {
   // The position of every index: a search looks positions up rather than dividing.
   const Point* cellPositions();
 
-  // Prepares the Dijkstra nodes and positions for a map.
+  // Makes room for a Dijkstra map's nodes, queue and settled list.
   void startDijkstraMap();
   // Ends a map; before the generations are renumbered, the derived fields are written out.
   void endDijkstraMap();
