@@ -82,25 +82,21 @@ bool FOV::startVision(Point src) {
 
 void FOV::collectLighted() {
   const Range& rg = in.Rg;
-  costEntry* costs = in.Costs.data();
+  const costEntry* costs = in.Costs.data();
   LightNode* out = in.Lighted.data();
   LightNode* const begin = out;
-  // The map holds costs, -1 where unreached, and is put back in its stored form on the way. Lit
-  // and unlit cells alternate unpredictably at the edges of the light: there every cell is
-  // written and only lit ones kept. Within the light and away from it, four cells at a time
-  // share one test.
-  auto one = [&](int32_t x, int32_t y, costEntry& e) {
-    const int k = Value(e);
+  // The map holds costs, -1 where unreached. Lit and unlit cells alternate unpredictably at the
+  // edges of the light: there every cell is written and only lit ones kept. Within the light and
+  // away from it, four cells at a time share one test.
+  auto one = [&](int32_t x, int32_t y, int k) {
     *out = {{x, y}, k};
     out += k >= 0;
-    e = costEntry{k + 1};
   };
   for (int32_t y = rg.Min.Y; y < rg.Max.Y; ++y) {
     int32_t x = rg.Min.X;
     for (; x + 4 <= rg.Max.X; x += 4, costs += 4) {
       const int k0 = Value(costs[0]), k1 = Value(costs[1]), k2 = Value(costs[2]);
       const int k3 = Value(costs[3]);
-      for (int i = 0; i < 4; ++i) costs[i] = costEntry{Value(costs[i]) + 1};
       if ((k0 & k1 & k2 & k3) == -1) continue;
       if ((k0 | k1 | k2 | k3) >= 0) {
         out[0] = {{x, y}, k0};
@@ -110,18 +106,18 @@ void FOV::collectLighted() {
         out += 4;
         continue;
       }
-      out[0] = {{x, y}, k0};
-      out += k0 >= 0;
-      out[0] = {{x + 1, y}, k1};
-      out += k1 >= 0;
-      out[0] = {{x + 2, y}, k2};
-      out += k2 >= 0;
-      out[0] = {{x + 3, y}, k3};
-      out += k3 >= 0;
+      one(x, y, k0);
+      one(x + 1, y, k1);
+      one(x + 2, y, k2);
+      one(x + 3, y, k3);
     }
-    for (; x < rg.Max.X; ++x, ++costs) one(x, y, *costs);
+    for (; x < rg.Max.X; ++x, ++costs) one(x, y, Value(*costs));
   }
   in.lightedCount = static_cast<size_t>(out - begin);
+  // Back to the stored form.
+  const auto used = in.Costs.begin() + area(rg);
+  std::transform(in.Costs.begin(), used, in.Costs.begin(),
+                 [](costEntry e) { return costEntry{Value(e) + 1}; });
 }
 
 std::pair<int, bool> FOV::At(Point p) const {

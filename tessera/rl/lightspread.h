@@ -152,7 +152,8 @@ class Spreader {
     if constexpr (Lean) {
       const auto d = static_cast<uint32_t>(diagonalCost);
       const auto s = static_cast<uint32_t>(straightCost);
-      steps |= d | s;
+      steps |= d;
+      steps |= s;
       LeanMerge(*c, std::min(static_cast<uint32_t>(diagonal) + d,
                              static_cast<uint32_t>(straightValue) + s));
     } else {
