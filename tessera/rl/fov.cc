@@ -39,13 +39,12 @@ void FOV::SetRange(const Range& rg) {
   in.Rg = rg;
 }
 
-void FOV::prepareCosts() {
+void FOV::prepareCosts(costEntry unreached) {
   const auto n = static_cast<size_t>(in.Capacity);
-  if (in.Costs.size() < n) {
-    in.Costs.assign(n, costEntry{});
-  } else {
-    std::fill(in.Costs.begin(), in.Costs.end(), costEntry{});
-  }
+  if (in.Costs.size() < n) in.Costs.resize(n);
+  const auto used = in.Costs.begin() + area(in.Rg);
+  std::fill(in.Costs.begin(), used, unreached);
+  std::fill(used, in.Costs.end(), costEntry{});
   // Sized once to hold every cell and the spare slot an append may write past the last one.
   if (in.Lighted.size() < n + 1) in.Lighted.resize(n + 1);
   in.lightedCount = 0;
@@ -73,7 +72,7 @@ FOV::parentCost FOV::costThroughParents(const Lighter& lt, Point src, Point p) c
 bool FOV::startVision(Point src) {
   in.lightedCount = 0;
   if (!src.In(in.Rg)) return false;
-  prepareCosts();
+  prepareCosts(costEntry{});
   in.Src = src;
   in.Costs[static_cast<size_t>(index(src))] = costEntry{1};
   in.Lighted[0] = {src, 0};
@@ -86,36 +85,39 @@ void FOV::collectLighted() {
   const costEntry* costs = in.Costs.data();
   LightNode* out = in.Lighted.data();
   LightNode* const begin = out;
-  // Lit and unlit cells alternate unpredictably at the edges of the light: there every cell is
-  // written and only lit ones kept. Within the light and away from it, four cells at a time
-  // share one test.
-  auto one = [&](int32_t x, int32_t y, int v) {
-    *out = {{x, y}, v - 1};
-    out += v > 0;
+  // The map holds costs, -1 where unreached. Lit and unlit cells alternate unpredictably at the
+  // edges of the light: there every cell is written and only lit ones kept. Within the light and
+  // away from it, four cells at a time share one test.
+  auto one = [&](int32_t x, int32_t y, int k) {
+    *out = {{x, y}, k};
+    out += k >= 0;
   };
   for (int32_t y = rg.Min.Y; y < rg.Max.Y; ++y) {
     int32_t x = rg.Min.X;
     for (; x + 4 <= rg.Max.X; x += 4, costs += 4) {
-      const int v0 = Value(costs[0]), v1 = Value(costs[1]), v2 = Value(costs[2]);
-      const int v3 = Value(costs[3]);
-      // The map holds no negative values after a computation.
-      if ((v0 | v1 | v2 | v3) == 0) continue;
-      if (v0 != 0 && v1 != 0 && v2 != 0 && v3 != 0) {
-        out[0] = {{x, y}, v0 - 1};
-        out[1] = {{x + 1, y}, v1 - 1};
-        out[2] = {{x + 2, y}, v2 - 1};
-        out[3] = {{x + 3, y}, v3 - 1};
+      const int k0 = Value(costs[0]), k1 = Value(costs[1]), k2 = Value(costs[2]);
+      const int k3 = Value(costs[3]);
+      if ((k0 & k1 & k2 & k3) == -1) continue;
+      if ((k0 | k1 | k2 | k3) >= 0) {
+        out[0] = {{x, y}, k0};
+        out[1] = {{x + 1, y}, k1};
+        out[2] = {{x + 2, y}, k2};
+        out[3] = {{x + 3, y}, k3};
         out += 4;
         continue;
       }
-      one(x, y, v0);
-      one(x + 1, y, v1);
-      one(x + 2, y, v2);
-      one(x + 3, y, v3);
+      one(x, y, k0);
+      one(x + 1, y, k1);
+      one(x + 2, y, k2);
+      one(x + 3, y, k3);
     }
     for (; x < rg.Max.X; ++x, ++costs) one(x, y, Value(*costs));
   }
   in.lightedCount = static_cast<size_t>(out - begin);
+  // Back to the stored form.
+  const auto used = in.Costs.begin() + area(rg);
+  std::transform(in.Costs.begin(), used, in.Costs.begin(),
+                 [](costEntry e) { return costEntry{Value(e) + 1}; });
 }
 
 std::pair<int, bool> FOV::At(Point p) const {

@@ -30,7 +30,8 @@ struct LightNode {
 class Lighter {
  public:
   virtual ~Lighter() = default;
-  // The cost for light from src to step from `from` to the adjacent cell `to`.
+  // The cost for light from src to step from `from` to the adjacent cell `to`. It depends on
+  // nothing else: a light map may ask it twice for the same step.
   virtual int Cost(Point src, Point from, Point to) const = 0;
   // The radius, in rings, up to which light from src spreads.
   virtual int MaxCost(Point src) const = 0;
@@ -88,7 +89,8 @@ struct innerFOV {
   std::vector<LightNode> RayCache;
   Range Rg;
   Point Src;
-  std::vector<sscRow> tiles;  // rows of the shadow casting still to scan
+  std::vector<sscRow> tiles;           // rows of the shadow casting still to scan
+  std::vector<costEntry> spreadSaved;  // what a light source's square held before its spread
   int64_t Capacity = 0;
 };
 
@@ -150,7 +152,8 @@ class FOV {
     return static_cast<ptrdiff_t>(p.Y - in.Rg.Min.Y) * (in.Rg.Max.X - in.Rg.Min.X) +
            (p.X - in.Rg.Min.X);
   }
-  void prepareCosts();
+  // Sizes the buffers and sets the range's entries to `unreached`, the rest of the map to 0.
+  void prepareCosts(costEntry unreached);
   bool startVision(Point src);
   void collectLighted();
   parentCost costThroughParents(const Lighter& lt, Point src, Point p) const;
@@ -198,12 +201,11 @@ std::span<const LightNode> FOV::VisionMap(const L& lt, Point src) {
 
 template <std::derived_from<Lighter> L>
 std::span<const LightNode> FOV::LightMap(const L& lt, std::span<const Point> srcs) {
-  prepareCosts();
+  prepareCosts(costEntry{-1});
   for (const Point src : srcs) {
     if (!src.In(in.Rg)) continue;
     in.Src = src;
-    in.Costs[static_cast<size_t>(index(src))] = costEntry{1};
-    spread::Spreader<L>(lt, in.Costs.data(), in.Rg, src, ringCount(lt, src)).Run();
+    spread::Spreader<L>(lt, in.Costs.data(), in.Rg, src, ringCount(lt, src)).Run(in.spreadSaved);
   }
   collectLighted();
   return lighted();

@@ -425,6 +425,47 @@ TEST(FOVLightMap, SameAsThePlainDefinitionOnRandomMaps) {
   }
 }
 
+// Unit steps (none from `cheap`) but for one step of its own cost: a lighter for the costs at
+// which a light map leaves its fast spread for the general rule.
+class oneStepLighter final : public Lighter {
+ public:
+  oneStepLighter(int unit, Point cheap, Point from, Point to, int step)
+      : unit(unit), cheap(cheap), from(from), to(to), step(step) {}
+  int Cost(Point src, Point f, Point t) const override {
+    if (f == from && t == to) return step;
+    return src == cheap ? 0 : unit;
+  }
+  int MaxCost(Point) const override { return 3; }
+
+ private:
+  int unit;
+  Point cheap, from, to;
+  int step;
+};
+
+TEST(FOVLightMap, SameAsThePlainDefinitionAtTheLimitsOfCosts) {
+  const Range rg = NewRange(0, 0, 9, 7);
+  const std::vector<Point> srcs = {{0, 3}, {5, 3}};
+  const int limit = (INT_MAX - 1) / 3;  // the largest step whose sums over 3 rings fit
+  const Point none{-9, -9};
+  struct limitCase {
+    const char* Name;
+    oneStepLighter Lighter;
+  };
+  const limitCase cases[] = {
+      {"largest steps", {limit, none, none, none, 0}},
+      {"one more", {limit + 1, none, none, none, 0}},
+      // The second source would light (2, 2) at cost 0 through its straight parent; the negative
+      // sum through the diagonal one leaves the first source's cost 2 there.
+      {"negative step on the last ring over earlier light", {1, srcs[1], {3, 3}, {2, 2}, -5}},
+  };
+  for (const limitCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    FOV fov = NewFOV(rg);
+    EXPECT_EQ(nodes(fov.LightMap(c.Lighter, srcs)), plainLightMap(rg, c.Lighter, srcs));
+  }
+}
+
 // Draws what the last shadow casting saw: '#'/'.' when visible, ' ' when not.
 std::string seen(const FOV& fov, const asciiMap& m) {
   std::string out;

@@ -6,37 +6,48 @@
 #include <climits>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "tessera/grid.h"
 
 namespace tessera::rl {
 
-// An entry of the cost map: 0 unreached, v > 0 reached with cost v - 1.
+// An entry of the cost map. Between its computations the map holds 0 for unreached and v > 0
+// for reached with cost v - 1; while light sources spread into it, the cost itself, -1 for
+// unreached, so that taking the cheaper of two entries needs no adjustment.
 enum class costEntry : int32_t {};
 
 constexpr int Value(costEntry e) { return static_cast<int>(e); }
 
 namespace spread {
 
-// A parent's stored value v plus the step's cost; nothing from an unreached parent. The cost is
-// asked of every parent, so that what the lighter reads for it is read unconditionally and can
-// stay in registers.
+// A parent's cost k plus the step's cost, in the stored form (plus 1); nothing from an
+// unreached parent. The cost is asked of every parent, so that what the lighter reads for it is
+// read unconditionally and can stay in registers.
 constexpr int64_t noValue = INT64_MAX;
-constexpr int64_t Through(int v, int step) { return v > 0 ? int64_t{v} + step : noValue; }
+constexpr int64_t Through(int k, int step) { return k >= 0 ? int64_t{k} + 1 + step : noValue; }
 
-// Stores the cheaper of e and best (the least sum over the parents, clamped to INT_MAX; below 1
-// or noValue leaves e as it was) and returns what e holds after. Where sources overlap the
-// cheaper value is unpredictable: it is selected without a branch, unreached and no value taking
-// part as the largest unsigned number.
+// Keeps in e the cheaper of its cost and best (the least sum over the parents in the stored
+// form, clamped to INT_MAX; below 1 or noValue leaves e as it was) and returns e's cost after.
+// Where sources overlap the cheaper value is unpredictable: it is selected without a branch,
+// unreached and no value taking part as the largest unsigned number.
 inline int Merge(costEntry& e, int64_t best) {
   const auto cost = static_cast<uint64_t>(best - 1);
   uint32_t next = static_cast<uint32_t>(cost);
   if (cost >= INT_MAX) [[unlikely]] {
     next = best >= 1 && best != noValue ? INT_MAX - 1 : ~0u;
   }
-  const uint32_t stored = static_cast<uint32_t>(Value(e)) - 1;
-  const auto merged = static_cast<int32_t>(std::min(stored, next) + 1);
+  const auto merged = static_cast<int32_t>(std::min(static_cast<uint32_t>(Value(e)), next));
   e = costEntry{merged};
+  return merged;
+}
+
+// Where every cost of a source is small and not negative, every cell of its rings is reached
+// and no sum leaves the range of values: the cheaper of e and the cost `best` is kept with no
+// test of either.
+inline uint32_t LeanMerge(costEntry& e, uint32_t best) {
+  const uint32_t merged = std::min(static_cast<uint32_t>(Value(e)), best);
+  e = costEntry{static_cast<int32_t>(merged)};
   return merged;
 }
 
@@ -57,17 +68,45 @@ class Spreader {
         rings(rings),
         reach{src.X - rg.Min.X, rg.Max.X - 1 - src.X, src.Y - rg.Min.Y, rg.Max.Y - 1 - src.Y} {}
 
-  // The octants are spread in pairs, one on each side of an axis. Those along rows spread the
-  // vertical axis and the diagonals; those along columns need the diagonals and spread the
-  // horizontal axis.
-  void Run() const {
-    octants<true, 1>();
-    octants<true, -1>();
-    octants<false, 1>();
-    octants<false, -1>();
+  // Sets the source's entry and spreads it, the map holding costs. The spread is first made as if
+  // every cost were small and not negative, which spares all tests of parents and sums; the square
+  // it may change is kept in `saved` and put back when a cost proves that wrong, and the general
+  // rule spreads the source again. So the lighter may be asked twice for a step.
+  void Run(std::vector<costEntry>& saved) const {
+    const int32_t left = std::min(rings, reach[0]);
+    const int32_t right = std::min(rings, reach[1]);
+    const int32_t up = std::min(rings, reach[2]);
+    const int32_t down = std::min(rings, reach[3]);
+    const ptrdiff_t width = ptrdiff_t{left} + right + 1;
+    const auto area = static_cast<size_t>(width * (ptrdiff_t{up} + down + 1));
+    if (saved.size() < area) saved.resize(area);
+    costEntry* rows = at - ptrdiff_t{up} * w - left;
+    for (ptrdiff_t y = 0, k = 0; k < static_cast<ptrdiff_t>(area); ++y, k += width) {
+      std::copy_n(rows + y * w, width, saved.data() + k);
+    }
+    *at = costEntry{0};
+    // Every cost stays within rings · (the largest step), which the union of the steps' bits
+    // bounds and shows negative when one is; the stored form must not pass INT_MAX.
+    const uint32_t steps = octantPairs<true>();
+    if (rings == 0 || steps <= static_cast<uint32_t>((INT_MAX - 1) / rings)) return;
+    for (ptrdiff_t y = 0, k = 0; k < static_cast<ptrdiff_t>(area); ++y, k += width) {
+      std::copy_n(saved.data() + k, width, rows + y * w);
+    }
+    *at = costEntry{0};
+    octantPairs<false>();
   }
 
  private:
+  // The octants are spread in pairs, one on each side of an axis. Those along rows spread the
+  // vertical axis and the diagonals; those along columns need the diagonals and spread the
+  // horizontal axis. Lean: as if costs were small and not negative; returns the union of the
+  // costs' bits then.
+  template <bool Lean>
+  uint32_t octantPairs() const {
+    return octants<true, 1, Lean>() | octants<true, -1, Lean>() | octants<false, 1, Lean>() |
+           octants<false, -1, Lean>();
+  }
+
   // How many cells the range holds beyond src in the direction d (-1 or 1) along x or y.
   int32_t reachX(int32_t d) const { return d < 0 ? reach[0] : reach[1]; }
   int32_t reachY(int32_t d) const { return d < 0 ? reach[2] : reach[3]; }
@@ -80,34 +119,71 @@ class Spreader {
   };
   // One step of a ray: the cell after r's in the direction `step` (`stride` in the map), whose
   // only parent is r's cell.
-  static void advance(const L& light, Point source, rayCursor& r, Point step, ptrdiff_t stride) {
+  template <bool Lean>
+  [[gnu::always_inline]] static void advance(const L& light, Point source, rayCursor& r, Point step,
+                                             ptrdiff_t stride, uint32_t& steps) {
     const Point to = r.From.Shift(step.X, step.Y);
     r.Cell += stride;
-    r.V = Merge(*r.Cell, Through(r.V, light.Cost(source, r.From, to)));
+    const int c = light.Cost(source, r.From, to);
+    if constexpr (Lean) {
+      steps |= static_cast<uint32_t>(c);
+      r.V = static_cast<int>(
+          LeanMerge(*r.Cell, static_cast<uint32_t>(r.V) + static_cast<uint32_t>(c)));
+    } else {
+      r.V = Merge(*r.Cell, Through(r.V, c));
+    }
     r.From = to;
   }
 
   // The cell c at q, S steps along from the axis; its parents lie a ring in, on the row out of
   // which the octant grows.
-  template <bool AlongX, int32_t O, int32_t S>
-  static void cell(const L& light, Point source, ptrdiff_t outStride, ptrdiff_t alongStride,
-                   costEntry* c, Point q) {
+  template <bool AlongX, int32_t O, int32_t S, bool Lean>
+  [[gnu::always_inline]] static void cell(const L& light, Point source, ptrdiff_t outStride,
+                                          ptrdiff_t alongStride, costEntry* c, Point q,
+                                          uint32_t& steps) {
     constexpr Point out = AlongX ? Point{0, O} : Point{O, 0};
     constexpr Point back = AlongX ? Point{S, 0} : Point{0, S};
     const Point straight = q.Shift(-out.X, -out.Y);
     const Point inner = straight.Shift(-back.X, -back.Y);
-    const int64_t viaDiagonal =
-        Through(Value(c[-outStride - S * alongStride]), light.Cost(source, inner, q));
-    const int64_t viaStraight = Through(Value(c[-outStride]), light.Cost(source, straight, q));
-    Merge(*c, std::min(viaDiagonal, viaStraight));
+    const int diagonalCost = light.Cost(source, inner, q);
+    const int straightCost = light.Cost(source, straight, q);
+    const int diagonal = Value(c[-outStride - S * alongStride]);
+    const int straightValue = Value(c[-outStride]);
+    if constexpr (Lean) {
+      const auto d = static_cast<uint32_t>(diagonalCost);
+      const auto s = static_cast<uint32_t>(straightCost);
+      steps |= d;
+      steps |= s;
+      LeanMerge(*c, std::min(static_cast<uint32_t>(diagonal) + d,
+                             static_cast<uint32_t>(straightValue) + s));
+    } else {
+      Merge(*c, std::min(Through(diagonal, diagonalCost), Through(straightValue, straightCost)));
+    }
+  }
+
+  // The first n cells of one octant's ring, S steps along from the cell `middle` at p on the axis
+  // each.
+  template <bool AlongX, int32_t O, int32_t S, bool Lean>
+  [[gnu::always_inline]] static void row(const L& light, Point source, ptrdiff_t outStride,
+                                         ptrdiff_t alongStride, costEntry* middle, Point p,
+                                         int32_t n, uint32_t& steps) {
+    constexpr Point step = AlongX ? Point{S, 0} : Point{0, S};
+    const ptrdiff_t stride = S * alongStride;
+    costEntry* c = middle;
+    Point q = p;
+    for (int32_t j = 0; j < n; ++j) {
+      c += stride;
+      q = q.Shift(step.X, step.Y);
+      cell<AlongX, O, S, Lean>(light, source, outStride, alongStride, c, q, steps);
+    }
   }
 
   // The two octants whose rings run along x (AlongX) or y at O steps out per ring, away from
   // the axis on either side: the cells out·d + S·j·along, 1 <= j < d, S = 1 or -1. The first
   // parent of a cell is the diagonal one, a ring in and a step back towards the axis; the second
-  // the straight one. Cells at the same j on both sides share one step of the loop.
-  template <bool AlongX, int32_t O>
-  void octants() const {
+  // the straight one.
+  template <bool AlongX, int32_t O, bool Lean>
+  uint32_t octants() const {
     const int32_t depth = std::min(rings, AlongX ? reachY(O) : reachX(O));
     const int32_t widthUp = AlongX ? reachX(1) : reachY(1);
     const int32_t widthDown = AlongX ? reachX(-1) : reachY(-1);
@@ -117,41 +193,28 @@ class Spreader {
     const ptrdiff_t outStride = AlongX ? O * w : O;
     const ptrdiff_t alongStride = AlongX ? 1 : w;
     constexpr Point out = AlongX ? Point{0, O} : Point{O, 0};
-    constexpr Point along = AlongX ? Point{1, 0} : Point{0, 1};
+    uint32_t steps = 0;
     rayCursor axis{at, source, Value(*at)};
     rayCursor up = axis;
     rayCursor down = axis;
     costEntry* middle = at;
     Point p = source;
     for (int32_t d = 1; d <= depth; ++d) {
+      advance<Lean>(light, source, axis, out, outStride, steps);
       if constexpr (AlongX) {
-        advance(light, source, axis, out, outStride);
-        if (d <= widthUp) advance(light, source, up, out.Shift(1, 0), outStride + 1);
-        if (d <= widthDown) advance(light, source, down, out.Shift(-1, 0), outStride - 1);
-      } else {
-        advance(light, source, axis, out, outStride);
+        if (d <= widthUp) advance<Lean>(light, source, up, out.Shift(1, 0), outStride + 1, steps);
+        if (d <= widthDown) {
+          advance<Lean>(light, source, down, out.Shift(-1, 0), outStride - 1, steps);
+        }
       }
       middle += outStride;
       p = p.Shift(out.X, out.Y);
-      const int32_t nUp = std::min(d - 1, widthUp);
-      const int32_t nDown = std::min(d - 1, widthDown);
-      const int32_t both = std::min(nUp, nDown);
-      int32_t j = 1;
-      for (; j <= both; ++j) {
-        cell<AlongX, O, 1>(light, source, outStride, alongStride, middle + j * alongStride,
-                           p.Shift(j * along.X, j * along.Y));
-        cell<AlongX, O, -1>(light, source, outStride, alongStride, middle - j * alongStride,
-                            p.Shift(-j * along.X, -j * along.Y));
-      }
-      for (int32_t k = j; k <= nUp; ++k) {
-        cell<AlongX, O, 1>(light, source, outStride, alongStride, middle + k * alongStride,
-                           p.Shift(k * along.X, k * along.Y));
-      }
-      for (int32_t k = j; k <= nDown; ++k) {
-        cell<AlongX, O, -1>(light, source, outStride, alongStride, middle - k * alongStride,
-                            p.Shift(-k * along.X, -k * along.Y));
-      }
+      row<AlongX, O, 1, Lean>(light, source, outStride, alongStride, middle, p,
+                              std::min(d - 1, widthUp), steps);
+      row<AlongX, O, -1, Lean>(light, source, outStride, alongStride, middle, p,
+                               std::min(d - 1, widthDown), steps);
     }
+    return steps;
   }
 
   const L& lt;
