@@ -19,7 +19,7 @@ using tessera::Point;
 namespace {
 
 // Digs mostly sideways: the level is much wider than high.
-class caveWalker : public tessera::rl::RandomWalker {
+class caveWalker final : public tessera::rl::RandomWalker {
  public:
   explicit caveWalker(tessera::Rand& rd) : rd(rd) {}
   Point Neighbor(Point p) override { return stepOfDraw(p, rd.IntN(6)); }

@@ -66,13 +66,20 @@ levelMask& levelMask::operator-=(const levelMask& other) {
 void levelMask::SetRow(int32_t y, levelRow r) { rows[static_cast<size_t>(y)] = r & levelRowBits; }
 
 levelMask levelMask::OfKinds(const dungeon& d, cellkinds::kindSet kinds) {
+  static_assert(CellKinds <= 32 && DungeonWidth > 64, "a kind is a bit of a word; a row two words");
+  // A kind from CellKinds to 31 has a zero bit in kinds; one beyond, only from corrupted data, has
+  // none at all.
+  const auto bitOf = [kinds](tessera::rl::Cell c) -> uint64_t {
+    const auto k = static_cast<uint32_t>(terrain(static_cast<cell>(c)));
+    return k < 32 ? kinds >> k & 1 : 0;
+  };
   levelMask m;
   for (int32_t y = 0; y < DungeonHeight; ++y) {
-    levelRow r = 0;
-    for (int32_t x = 0; x < DungeonWidth; ++x) {
-      r |= levelRow{cellkinds::inSet(kinds, static_cast<cell>(d.Grid.AtU({x, y})))} << x;
-    }
-    m.SetRow(y, r);
+    uint64_t low = 0;
+    uint64_t high = 0;
+    for (int32_t x = 0; x < 64; ++x) low |= bitOf(d.Grid.AtU({x, y})) << x;
+    for (int32_t x = 64; x < DungeonWidth; ++x) high |= bitOf(d.Grid.AtU({x, y})) << (x - 64);
+    m.SetRow(y, levelRow{high} << 64 | low);
   }
   return m;
 }

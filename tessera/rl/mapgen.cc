@@ -124,55 +124,6 @@ std::string encodeAll(const std::vector<int32_t>& runes) {
 
 }  // namespace
 
-int MapGen::RandomWalkCave(RandomWalker& walker, Cell c, double fillp, int walks) {
-  fillp = std::max(std::min(fillp, 0.9), 0.01);
-  const Point size = Grid.Size();
-  int count = Grid.Count(c);
-  const int start = count;
-  const int fill = static_cast<int>(static_cast<double>(size.X * size.Y) * fillp);
-  int maxWalk = fill - count;
-  if (walks > 0) maxWalk /= walks;
-  // A walk out of the grid is pulled back after this many steps outside at most.
-  constexpr int maxOuts = 150;
-  while (count < fill) {
-    Point pos;
-    pos.X = Rand->IntN(size.X);
-    pos.Y = Rand->IntN(size.Y);
-    if (Grid.AtU(pos) == c) continue;
-    Grid.Set(pos, c);
-    ++count;
-    Point last = pos;  // the last position inside the grid
-    int steps = 1;
-    int outs = 0;
-    while (count < fill && steps <= maxWalk) {
-      const Point next = walker.Neighbor(pos);
-      const bool nextIn = Grid.Contains(next);
-      // A walker outside may come back only through a cell already dug.
-      if (!Grid.Contains(pos) && nextIn && Grid.AtU(next) != c) {
-        pos = last;
-        continue;
-      }
-      if (nextIn) {
-        if (Grid.AtU(next) != c) {
-          Grid.Set(next, c);
-          ++count;
-          ++steps;
-        }
-        last = next;
-      } else {
-        ++outs;
-      }
-      if (outs > maxWalk || outs > maxOuts) {
-        outs = 0;
-        pos = last;
-      } else {
-        pos = next;
-      }
-    }
-  }
-  return count - start;
-}
-
 int MapGen::CellularAutomataCave(Cell wall, Cell ground, double winit,
                                  std::span<const CellularAutomataRule> rules) {
   winit = std::max(std::min(winit, 0.9), 0.1);
