@@ -204,6 +204,9 @@ struct dgen {
 
  private:
   std::vector<tessera::Point> block;  // DigBlock's result
+  // ConnectRoomsShortestPath with the level's wall cells in rock, kept up to date as it digs.
+  bool tunnelBetween(int i, int j, levelMask& rock);
+
   std::vector<bool> patrolExhausted;  // by room, for patrolPlace
   size_t exhaustedRooms = 0;          // the rooms marked in patrolExhausted
   levelMask nearOpen;                 // cells with a passable neighbour, while the tree cave grows

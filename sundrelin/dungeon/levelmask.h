@@ -24,6 +24,9 @@ class levelMask {
   void Add(tessera::Point p) {
     if (valid(p)) rows[static_cast<size_t>(p.Y)] |= levelRow{1} << p.X;
   }
+  void Remove(tessera::Point p) {
+    if (valid(p)) rows[static_cast<size_t>(p.Y)] &= ~(levelRow{1} << p.X);
+  }
   // Whether a member lies in r.
   bool AnyIn(tessera::Range r) const;
   // Whether a position is a member of both.
