@@ -212,6 +212,7 @@ struct dgen {
   levelMask nearOpen;                 // cells with a passable neighbour, while the tree cave grows
   levelMask startArea;                // what reachesTunnel walked last
   levelMask bandGround;               // ConnectedComponents' passable cells
+  levelMask bandArea;                 // the part of bandGround that exploreTargets took last
 };
 
 }  // namespace sundrelin

@@ -228,11 +228,14 @@ void dgen::exploreTargets(game& g, std::vector<Point>& path, int more) {
   path.reserve(path.size() + 1 + static_cast<size_t>(more));
   const Point first = OutsideCell(g);
   path.push_back(first);
-  levelMask from;
-  from.Add(first);
+  // Most bands start in the one large cave: its area is filled once.
+  if (!bandArea.Has(first)) {
+    levelMask from;
+    from.Add(first);
+    bandArea = FillWithin(from, bandGround);
+  }
   // A cell that was not passable makes an area of its own.
-  const levelMask area = FillWithin(from, bandGround);
-  const auto sameArea = [&](Point p) { return p == first || area.Has(p); };
+  const auto sameArea = [&](Point p) { return p == first || bandArea.Has(p); };
   for (int i = 0; i < more; ++i) {
     Point p = OutsideCell(g);
     for (int t = 1; t < 100 && !sameArea(p); ++t) p = OutsideCell(g);
@@ -326,7 +329,10 @@ void dgen::putBands(game& g, monsterBand row, int n) {
   putBands(g, list, n);
 }
 
-void dgen::ConnectedComponents() { bandGround = levelMask::OfKinds(d, cellkinds::passable); }
+void dgen::ConnectedComponents() {
+  bandGround = levelMask::OfKinds(d, cellkinds::passable);
+  bandArea = levelMask{};
+}
 
 void dgen::GenMonsters(game& g) {
   g.Monsters.clear();

@@ -1,6 +1,5 @@
 // Tunnels between the rooms of a level under construction, and the doors at their ends.
 #include <algorithm>
-#include <bit>
 #include <tuple>
 
 #include "fmt/format.h"
@@ -61,10 +60,14 @@ class tunnelPather final : public tessera::paths::Astar {
       }
       // Bit x + 1 stands for column x, so that columns -1 and DungeonWidth are walls of a frame.
       const levelRow framed = rock.Row(y) << 1 | 1 | levelRow{1} << (DungeonWidth + 1);
-      n += std::popcount(static_cast<uint32_t>(framed >> p.X) & 7u);
+      n += bitsIn3(static_cast<uint32_t>(framed >> p.X) & 7u);
     }
     return n;
   }
+
+  // The set bits of v < 8, from a table of nibbles: without a popcount instruction in the target,
+  // std::popcount is a library call.
+  static int bitsIn3(uint32_t v) { return static_cast<int>(0x32212110u >> (4 * v) & 0xfu); }
 
   const dgen& b;
   const levelMask& rock;

@@ -1,18 +1,10 @@
 #include "sundrelin/dungeon/levelmask.h"
 
-#include <algorithm>
-
 namespace sundrelin {
 
 namespace {
 
 constexpr levelRow levelRowBits = (levelRow{1} << DungeonWidth) - 1;
-
-// The columns lo..hi-1, for 0 <= lo <= hi <= DungeonWidth.
-levelRow columnsBetween(int32_t lo, int32_t hi) {
-  if (lo >= hi) return 0;
-  return ((levelRow{1} << (hi - lo)) - 1) << lo;
-}
 
 // The runs of within that hold a seed, for seeds inside within. Towards higher columns the carry
 // of within + seeds runs through each such run; towards lower ones the seeds spread by doubling
@@ -29,18 +21,6 @@ levelRow seededRuns(levelRow seeds, levelRow within) {
 }
 
 }  // namespace
-
-bool levelMask::AnyIn(tessera::Range r) const {
-  const int32_t x0 = std::max(r.Min.X, 0);
-  const int32_t x1 = std::min(r.Max.X, DungeonWidth);
-  const int32_t y0 = std::max(r.Min.Y, 0);
-  const int32_t y1 = std::min(r.Max.Y, DungeonHeight);
-  const levelRow columns = columnsBetween(x0, x1);
-  for (int32_t y = y0; y < y1; ++y) {
-    if ((Row(y) & columns) != 0) return true;
-  }
-  return false;
-}
 
 bool levelMask::Intersects(const levelMask& other) const {
   levelRow any = 0;

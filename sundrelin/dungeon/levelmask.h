@@ -3,6 +3,7 @@
 // by cell.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -27,8 +28,17 @@ class levelMask {
   void Remove(tessera::Point p) {
     if (valid(p)) rows[static_cast<size_t>(p.Y)] &= ~(levelRow{1} << p.X);
   }
-  // Whether a member lies in r.
-  bool AnyIn(tessera::Range r) const;
+  // Whether a member lies in r. Inline: room placement asks it at every try.
+  bool AnyIn(tessera::Range r) const {
+    const int32_t x0 = std::max(r.Min.X, 0);
+    const int32_t x1 = std::min(r.Max.X, DungeonWidth);
+    if (x0 >= x1) return false;
+    const levelRow columns = ((levelRow{1} << (x1 - x0)) - 1) << x0;
+    for (int32_t y = std::max(r.Min.Y, 0); y < std::min(r.Max.Y, DungeonHeight); ++y) {
+      if ((Row(y) & columns) != 0) return true;
+    }
+    return false;
+  }
   // Whether a position is a member of both.
   bool Intersects(const levelMask& other) const;
   levelMask& operator|=(const levelMask& other);
