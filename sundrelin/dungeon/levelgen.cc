@@ -19,7 +19,7 @@ using tessera::Point;
 namespace {
 
 // Digs mostly sideways: the level is much wider than high.
-class caveWalker : public tessera::rl::RandomWalker {
+class caveWalker final : public tessera::rl::RandomWalker {
  public:
   explicit caveWalker(tessera::Rand& rd) : rd(rd) {}
   Point Neighbor(Point p) override { return stepOfDraw(p, rd.IntN(6)); }
@@ -88,29 +88,7 @@ specialRoom specialKind(const game& g) {
   return g.Params.Special[static_cast<size_t>(g.Depth)];
 }
 
-// The bits lo..hi-1 of a word, for 0 <= lo <= hi <= 64.
-uint64_t bitsBetween(int32_t lo, int32_t hi) {
-  if (lo >= hi) return 0;
-  const uint64_t upTo = hi - lo == 64 ? ~uint64_t{0} : (uint64_t{1} << (hi - lo)) - 1;
-  return upTo << lo;
-}
-
 }  // namespace
-
-bool levelMask::AnyIn(tessera::Range r) const {
-  const int32_t x0 = std::max(r.Min.X, 0);
-  const int32_t x1 = std::min(r.Max.X, DungeonWidth);
-  const int32_t y0 = std::max(r.Min.Y, 0);
-  const int32_t y1 = std::min(r.Max.Y, DungeonHeight);
-  if (x0 >= x1) return false;
-  const uint64_t low = bitsBetween(std::min(x0, 64), std::min(x1, 64));
-  const uint64_t high = bitsBetween(std::max(x0, 64) - 64, std::max(x1, 64) - 64);
-  for (int32_t y = y0; y < y1; ++y) {
-    const auto& row = rows[static_cast<size_t>(y)];
-    if ((row[0] & low) != 0 || (row[1] & high) != 0) return true;
-  }
-  return false;
-}
 
 roomCounts OrdinaryRoomCounts(int32_t depth, maplayout layout, bool withSpecial) {
   const bool storyLevel = depth == WinDepth || depth == ArtifactDepth;

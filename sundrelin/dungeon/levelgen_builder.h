@@ -14,6 +14,7 @@
 
 #include "sundrelin/dungeon/dungeon.h"
 #include "sundrelin/dungeon/levelgen.h"
+#include "sundrelin/dungeon/levelmask.h"
 #include "sundrelin/dungeon/rooms.h"
 #include "sundrelin/magic/objects.h"
 #include "sundrelin/rules/game.h"
@@ -38,30 +39,6 @@ class levelGenError : public std::runtime_error {
 tessera::Point FreeCellForMonster(game& g);
 // A random walk from p to a cell like FreeCellForMonster's, else one of those.
 tessera::Point FreeCellForBandMonster(game& g, tessera::Point p);
-
-// A set of level positions; positions off the level are never members. Each row is two words,
-// so that a rectangle is tested a row at a time.
-class levelMask {
- public:
-  bool Has(tessera::Point p) const { return valid(p) && (word(p) >> bit(p) & 1) != 0; }
-  void Add(tessera::Point p) {
-    if (valid(p)) word(p) |= uint64_t{1} << bit(p);
-  }
-  // Whether a member lies in r.
-  bool AnyIn(tessera::Range r) const;
-
- private:
-  static_assert(DungeonWidth <= 128, "a row fits in two words");
-  uint64_t word(tessera::Point p) const {
-    return rows[static_cast<size_t>(p.Y)][static_cast<size_t>(p.X / 64)];
-  }
-  uint64_t& word(tessera::Point p) {
-    return rows[static_cast<size_t>(p.Y)][static_cast<size_t>(p.X / 64)];
-  }
-  static int bit(tessera::Point p) { return p.X % 64; }
-
-  std::array<std::array<uint64_t, 2>, DungeonHeight> rows{};
-};
 
 enum roomPlacement : int32_t {
   RoomPlacementAny = 0,
@@ -148,7 +125,7 @@ struct dgen {
 
   // Population.
   void PlayerStartCell(game& g, std::span<const tessera::Point> specialPositions);
-  // Whether a walk from p reaches a tunnel.
+  // Whether a walk from p reaches a tunnel; the area walked is kept in startArea.
   bool reachesTunnel(tessera::Point p);
   void GenStairs(game& g, stair kind);
   void GenFakeStairs(game& g);
@@ -176,7 +153,8 @@ struct dgen {
   place* farStairsPlace(const game& g, bool skipStairRooms);
 
   // Monsters.
-  // The connected components of the walkable cells into PR, for the bands' areas.
+  // The passable cells as the bands find them, whose orthogonally connected parts are the bands'
+  // areas.
   void ConnectedComponents();
   // The monster plan of the depth, from an empty monster list.
   void GenMonsters(game& g);
@@ -226,9 +204,15 @@ struct dgen {
 
  private:
   std::vector<tessera::Point> block;  // DigBlock's result
+  // ConnectRoomsShortestPath with the level's wall cells in rock, kept up to date as it digs.
+  bool tunnelBetween(int i, int j, levelMask& rock);
+
   std::vector<bool> patrolExhausted;  // by room, for patrolPlace
   size_t exhaustedRooms = 0;          // the rooms marked in patrolExhausted
   levelMask nearOpen;                 // cells with a passable neighbour, while the tree cave grows
+  levelMask startArea;                // what reachesTunnel walked last
+  levelMask bandGround;               // ConnectedComponents' passable cells
+  levelMask bandArea;                 // the part of bandGround that exploreTargets took last
 };
 
 }  // namespace sundrelin

@@ -38,23 +38,6 @@ bool hasPlace(const room& r, placeKind kind) {
 
 bool liveAt(const game& g, Point p) { return livingMonsterAt(g, p) != nullptr; }
 
-// The passable cells, orthogonally connected; nothing from a cell that is not passable.
-class passableAreaPather final : public tessera::paths::Pather {
- public:
-  explicit passableAreaPather(const dungeon& d) : d(d) {}
-
-  std::span<const Point> Neighbors(Point p) override {
-    if (!passable(p)) return {};
-    return nbs.Cardinal(p, [this](Point q) { return passable(q); });
-  }
-
- private:
-  bool passable(Point p) const { return valid(p) && IsPassable(d.Cell(p)); }
-
-  const dungeon& d;
-  tessera::paths::Neighbors nbs;
-};
-
 // Far enough from the player not to be on top of it at the start.
 bool awayFromPlayer(const game& g, Point p, int distance) {
   return !valid(g.Player.P) || DistanceManhattan(p, g.Player.P) >= distance;
@@ -243,11 +226,19 @@ Point dgen::specialPlace(game& g, bool free, const char* unavailable) {
 
 void dgen::exploreTargets(game& g, std::vector<Point>& path, int more) {
   path.reserve(path.size() + 1 + static_cast<size_t>(more));
-  path.push_back(OutsideCell(g));
-  const int cc = PR.CCMapAt(path[0]);
+  const Point first = OutsideCell(g);
+  path.push_back(first);
+  // Most bands start in the one large cave: its area is filled once.
+  if (!bandArea.Has(first)) {
+    levelMask from;
+    from.Add(first);
+    bandArea = FillWithin(from, bandGround);
+  }
+  // A cell that was not passable makes an area of its own.
+  const auto sameArea = [&](Point p) { return p == first || bandArea.Has(p); };
   for (int i = 0; i < more; ++i) {
     Point p = OutsideCell(g);
-    for (int t = 1; t < 100 && PR.CCMapAt(p) != cc; ++t) p = OutsideCell(g);
+    for (int t = 1; t < 100 && !sameArea(p); ++t) p = OutsideCell(g);
     path.push_back(p);
   }
 }
@@ -339,8 +330,8 @@ void dgen::putBands(game& g, monsterBand row, int n) {
 }
 
 void dgen::ConnectedComponents() {
-  passableAreaPather pather(d);
-  PR.CCMapAll(pather);
+  bandGround = levelMask::OfKinds(d, cellkinds::passable);
+  bandArea = levelMask{};
 }
 
 void dgen::GenMonsters(game& g) {

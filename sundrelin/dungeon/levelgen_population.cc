@@ -16,19 +16,6 @@ using tessera::Point;
 
 namespace {
 
-class walkPather final : public tessera::paths::Pather {
- public:
-  explicit walkPather(const dungeon& d) : d(d) {}
-
-  std::span<const Point> Neighbors(Point p) override {
-    return nbs.Cardinal(p, [&](Point q) { return valid(q) && IsPlayerPassable(d.Cell(q)); });
-  }
-
- private:
-  const dungeon& d;
-  tessera::paths::Neighbors nbs;
-};
-
 bool isPlaceOf(const room& r, Point p) {
   for (const place& pl : r.places) {
     if (pl.p == p) return true;
@@ -86,11 +73,11 @@ void dgen::PlayerStartCell(game& g, std::span<const Point> specialPositions) {
     std::swap(around[i], around[j]);
   }
   Point p{-1, -1};
-  // The last walk from the player labelled its area: a diagonal neighbour outside it would be
-  // pruned with the message.
+  // A diagonal neighbour outside the area that the last walk from the player took would be pruned
+  // with the message.
   for (size_t i = 0; i < n; ++i) {
     if (IsGround(g.Dungeon.Cell(around[i])) && !isPlaceOf(start, around[i]) &&
-        PR.CCMapAt(around[i]) == 0) {
+        startArea.Has(around[i])) {
       p = around[i];
       break;
     }
@@ -103,11 +90,12 @@ void dgen::PlayerStartCell(game& g, std::span<const Point> specialPositions) {
 }
 
 bool dgen::reachesTunnel(Point p) {
-  walkPather pather(d);
-  for (Point q : PR.CCMap(pather, p)) {
-    if (tunnelCells.Has(q)) return true;
-  }
-  return false;
+  levelMask from;
+  from.Add(p);
+  levelMask walkable = levelMask::OfKinds(d, cellkinds::playerPassableKinds);
+  walkable.Add(p);
+  startArea = FillWithin(from, walkable);
+  return startArea.Intersects(tunnelCells);
 }
 
 place* dgen::farStairsPlace(const game& g, bool skipStairRooms) {

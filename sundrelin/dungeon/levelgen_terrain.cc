@@ -14,62 +14,59 @@ using tessera::Point;
 
 namespace {
 
-// Windows and chasms border the walkable area without being walkable themselves: a walk may end
-// on them, so that they survive pruning along with the area they border.
-bool bordersWalk(cell c) { return !IsPlayerPassable(c) && !IsWall(c); }
-
-class keptPather final : public tessera::paths::Pather {
- public:
-  explicit keptPather(const dungeon& d) : d(d) {}
-
-  std::span<const Point> Neighbors(Point p) override {
-    const bool fromWalkable = IsPlayerPassable(d.Cell(p));
-    return nbs.Cardinal(p, [&](Point q) {
-      if (!valid(q)) return false;
-      const cell c = d.Cell(q);
-      return IsPlayerPassable(c) ? fromWalkable : bordersWalk(c);
-    });
-  }
-
- private:
-  const dungeon& d;
-  tessera::paths::Neighbors nbs;
-};
-
-// The cells of kind around a start, out to a distance drawn anew at every test, so that patches
+// The cells of an area around a start, out to a distance drawn anew at every test, so that patches
 // get ragged edges.
 class patchPather final : public tessera::paths::Pather {
  public:
-  patchPather(dgen& b, Point start, int base, int spread, bool outsideRooms, cell kind)
-      : b(b), start(start), base(base), spread(spread), outsideRooms(outsideRooms), kind(kind) {}
+  patchPather(dgen& b, const levelMask& area, Point start, int base, int spread)
+      : b(b), area(area), start(start), base(base), spread(spread) {}
 
   std::span<const Point> Neighbors(Point p) override {
     return nbs.Cardinal(p, [&](Point q) {
-      return valid(q) && terrain(b.d.Cell(q)) == kind && !(outsideRooms && b.roomCells.Has(q)) &&
+      return area.Has(q) &&
              tessera::paths::DistanceManhattan(q, start) < base + b.rand.IntN(spread);
     });
   }
 
  private:
   dgen& b;
+  const levelMask& area;
   Point start;
   int base;
   int spread;
-  bool outsideRooms;
-  cell kind;
   tessera::paths::Neighbors nbs;
 };
 
 bool isWallAt(const dungeon& d, Point q) { return valid(q) && terrain(d.Cell(q)) == WallCell; }
 bool isPassableAt(const dungeon& d, Point q) { return valid(q) && IsPassable(d.Cell(q)); }
 
+// The walls one cell thick between two passable cells, across or along, as HoledWallCandidate
+// finds them.
+levelMask holedWallCandidates(const dungeon& d) {
+  const levelMask walls = levelMask::OfKinds(d, cellkinds::kindsOf({WallCell}));
+  const levelMask open = levelMask::OfKinds(d, cellkinds::passable);
+  const auto rowOf = [](const levelMask& m, int32_t y) {
+    return y >= 0 && y < DungeonHeight ? m.Row(y) : levelRow{0};
+  };
+  levelMask candidates;
+  for (int32_t y = 0; y < DungeonHeight; ++y) {
+    const levelRow w = walls.Row(y);
+    const levelRow o = open.Row(y);
+    // Bit x of r << 1 is column x - 1, of r >> 1 column x + 1.
+    const levelRow across = w << 1 & w >> 1 & rowOf(open, y - 1) & rowOf(open, y + 1);
+    const levelRow along = o << 1 & o >> 1 & rowOf(walls, y - 1) & rowOf(walls, y + 1);
+    candidates.SetRow(y, w & (across | along));
+  }
+  return candidates;
+}
+
 // n times a uniform pick among the room cells that are holed wall candidates, made kind.
 void putInRoomWalls(dgen& b, const game& g, int n, cell kind) {
   std::vector<Point>& candidates = b.positions;
   candidates.clear();
-  LevelRange.Iter([&](Point p) {
-    if (b.roomCells.Has(p) && HoledWallCandidate(g, p)) candidates.push_back(p);
-  });
+  levelMask inRooms = holedWallCandidates(g.Dungeon);
+  inRooms &= b.roomCells;
+  inRooms.ForEach([&](Point p) { candidates.push_back(p); });
   if (candidates.empty()) return;
   for (int i = 0; i < n; ++i) {
     b.d.SetCell(candidates[static_cast<size_t>(b.rand.IntN(static_cast<int>(candidates.size())))],
@@ -80,9 +77,19 @@ void putInRoomWalls(dgen& b, const game& g, int n, cell kind) {
 }  // namespace
 
 void dgen::ClearUnconnected(game& g) {
-  keptPather pather(d);
-  PR.CCMap(pather, g.Player.P);
-  tessera::rl::MapGen{&rand, d.Grid}.KeepCC(PR, g.Player.P, WallCell);
+  const Point start = g.Player.P;
+  levelMask kept;
+  kept.Add(start);
+  if (IsPlayerPassable(d.Cell(start))) {
+    kept = FillWithin(kept, levelMask::OfKinds(d, cellkinds::playerPassableKinds));
+  }
+  // Windows and chasms border the walkable area without being walkable themselves: a walk may end
+  // on them, so that they survive along with the area they border and the others they touch.
+  const levelMask bordering = levelMask::OfKinds(
+      d, cellkinds::allKinds & ~cellkinds::playerPassableKinds & ~cellkinds::kindsOf({WallCell}));
+  kept |= FillWithin(kept.Around(), bordering);
+  d.Grid.Map(
+      [&](Point q, tessera::rl::Cell c) { return kept.Has(q) ? c : tessera::rl::Cell{WallCell}; });
   // Marks in the pruned parts of rooms lie in rock now: nothing is to be put there.
   for (room& r : rooms) {
     for (place& pl : r.places) {
@@ -94,10 +101,11 @@ void dgen::ClearUnconnected(game& g) {
 void dgen::GenLake(cell kind) {
   const int a = rand.IntN(5);
   const int b = rand.IntN(3);
+  levelMask rock = levelMask::OfKinds(d, cellkinds::kindsOf({WallCell}));
+  rock -= roomCells;
   std::vector<Point>& candidates = positions;
   candidates.clear();
-  LevelRange.Iter([&](Point p) {
-    if (terrain(d.Cell(p)) != WallCell || roomCells.Has(p)) return;
+  rock.ForEach([&](Point p) {
     if (p.X >= 10 + a && p.X <= 70 - a && p.Y >= 5 + b && p.Y <= 16 - b) candidates.push_back(p);
   });
   if (candidates.empty()) return;
@@ -105,7 +113,7 @@ void dgen::GenLake(cell kind) {
     return candidates[static_cast<size_t>(processRand.IntN(static_cast<int>(candidates.size())))];
   };
   const auto lake = [&](Point start) {
-    patchPather pather(*this, start, 10, 10, true, WallCell);
+    patchPather pather(*this, rock, start, 10, 10);
     return PR.CCMap(pather, start);
   };
   // Lakes of about 90 cells: a few starts are tried for the size nearest that.
@@ -134,7 +142,8 @@ void dgen::GenQueenRock() {
   for (int k = 0;; ++k) {
     if (k >= rand.IntN(2) + 1) break;
     const Point start = cave[static_cast<size_t>(processRand.IntN(static_cast<int>(cave.size())))];
-    patchPather pather(*this, start, 15, 5, false, CavernCell);
+    const levelMask cavern = levelMask::OfKinds(d, cellkinds::kindsOf({CavernCell}));
+    patchPather pather(*this, cavern, start, 15, 5);
     for (Point p : PR.CCMap(pather, start)) d.SetCell(p, QueenRockCell);
   }
 }

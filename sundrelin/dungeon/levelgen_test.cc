@@ -321,6 +321,37 @@ TEST(LevelMaskTest, RectangleTestAgreesWithTheCells) {
   }
 }
 
+TEST(LevelMaskTest, FillAgreesWithAStepByStepWalk) {
+  // Random areas from sparse to full, so that runs reach the word boundary and the row ends.
+  tessera::Rand rd(11);
+  for (int i = 0; i < 300; ++i) {
+    const int density = 30 + rd.IntN(71);
+    levelMask within;
+    LevelRange.Iter([&](Point p) {
+      if (rd.IntN(100) < density) within.Add(p);
+    });
+    levelMask seeds;
+    for (int k = rd.IntN(3); k >= 0; --k)
+      seeds.Add({rd.IntN(DungeonWidth), rd.IntN(DungeonHeight)});
+    levelMask want;
+    std::vector<Point> stack;
+    seeds.ForEach([&](Point p) {
+      if (within.Has(p)) stack.push_back(p);
+    });
+    while (!stack.empty()) {
+      const Point p = stack.back();
+      stack.pop_back();
+      if (want.Has(p)) continue;
+      want.Add(p);
+      for (Point d : tessera::paths::CardinalOffsets) {
+        if (within.Has(p.Add(d)) && !want.Has(p.Add(d))) stack.push_back(p.Add(d));
+      }
+    }
+    const levelMask got = FillWithin(seeds, within);
+    LevelRange.Iter([&](Point p) { ASSERT_EQ(got.Has(p), want.Has(p)) << i << " " << p.String(); });
+  }
+}
+
 TEST(GenDungeonTest, SameSeedsSameLevel) {
   const auto build = [](uint64_t levelSeed) {
     game g = newGameAt(3, 6);

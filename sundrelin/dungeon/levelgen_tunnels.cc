@@ -18,7 +18,7 @@ namespace {
 // crossing rooms, so that they stay narrow corridors.
 class tunnelPather final : public tessera::paths::Astar {
  public:
-  explicit tunnelPather(const dgen& b) : b(b) {}
+  tunnelPather(const dgen& b, const levelMask& rock) : b(b), rock(rock) {}
 
   // Windows are never crossed: they would stay in the tunnel and cut it for walkers.
   std::span<const Point> Neighbors(Point p) override {
@@ -54,14 +54,23 @@ class tunnelPather final : public tessera::paths::Astar {
   int wallsAround(Point p) const {
     int n = 0;
     for (int32_t y = p.Y - 1; y <= p.Y + 1; ++y) {
-      for (int32_t x = p.X - 1; x <= p.X + 1; ++x) {
-        n += !valid({x, y}) || terrain(b.d.Cell({x, y})) == WallCell ? 1 : 0;
+      if (y < 0 || y >= DungeonHeight) {
+        n += 3;
+        continue;
       }
+      // Bit x + 1 stands for column x, so that columns -1 and DungeonWidth are walls of a frame.
+      const levelRow framed = rock.Row(y) << 1 | 1 | levelRow{1} << (DungeonWidth + 1);
+      n += bitsIn3(static_cast<uint32_t>(framed >> p.X) & 7u);
     }
     return n;
   }
 
+  // The set bits of v < 8, from a table of nibbles: without a popcount instruction in the target,
+  // std::popcount is a library call.
+  static int bitsIn3(uint32_t v) { return static_cast<int>(0x32212110u >> (4 * v) & 0xfu); }
+
   const dgen& b;
+  const levelMask& rock;
   tessera::paths::Neighbors nbs;
   Point lastFrom{-1, -1};
   int lastCost = 0;
@@ -84,9 +93,10 @@ void dgen::ConnectRooms() {
     return std::tie(a.p.Y, a.p.X) < std::tie(b.p.Y, b.p.X);
   });
   const int n = static_cast<int>(rooms.size());
+  levelMask rock = levelMask::OfKinds(d, cellkinds::kindsOf({WallCell}));
   for (int i = 1; i < n; ++i) {
     if (rooms[static_cast<size_t>(i)].tunnels != 0) continue;
-    if (!ConnectRoomsShortestPath(i, nearestConnectedRoom(i))) {
+    if (!tunnelBetween(i, nearestConnectedRoom(i), rock)) {
       throw levelGenError("connect rooms");
     }
   }
@@ -97,7 +107,7 @@ void dgen::ConnectRooms() {
     if (extra >= maxExtra) break;
     for (int j = 0; j < n && extra < maxExtra; ++j) {
       if (rooms[static_cast<size_t>(j)].tunnels > most) continue;
-      ConnectRoomsShortestPath(j, nearRoom(j));
+      tunnelBetween(j, nearRoom(j), rock);
       ++extra;
     }
   }
@@ -131,6 +141,11 @@ int dgen::nearRoom(int i) {
 }
 
 bool dgen::ConnectRoomsShortestPath(int i, int j) {
+  levelMask rock = levelMask::OfKinds(d, cellkinds::kindsOf({WallCell}));
+  return tunnelBetween(i, j, rock);
+}
+
+bool dgen::tunnelBetween(int i, int j, levelMask& rock) {
   if (i == j) return false;
   room& ri = rooms[static_cast<size_t>(i)];
   room& rj = rooms[static_cast<size_t>(j)];
@@ -143,7 +158,7 @@ bool dgen::ConnectRoomsShortestPath(int i, int j) {
   }
   rentry& e1 = ri.entries[static_cast<size_t>(ei)];
   rentry& e2 = rj.entries[static_cast<size_t>(ej)];
-  tunnelPather pather(*this);
+  tunnelPather pather(*this, rock);
   const std::span<const Point> path = PR.AstarPath(pather, e1.p, e2.p);
   if (path.empty()) {
     tessera::LogLine(fmt::format("no path from {} to {}", e1.p.String(), e2.p.String()));
@@ -152,6 +167,8 @@ bool dgen::ConnectRoomsShortestPath(int i, int j) {
   for (Point q : path) {
     switch (terrain(d.Cell(q))) {
       case WallCell:
+        rock.Remove(q);
+        [[fallthrough]];
       case GroundCell:
       case FoliageCell:
       case ChasmCell:

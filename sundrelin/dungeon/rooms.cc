@@ -56,9 +56,22 @@ int UnusedEntry(const room& r, tessera::Rand& rd) {
   return -1;
 }
 
+parsedVault::parsedVault(std::string_view text) : err(vault.Parse(text)) {
+  if (err) return;
+  for (int reflect = 0; reflect < 2; ++reflect) {
+    for (int turns = 0; turns < 4; ++turns) {
+      tessera::rl::Vault& v = turned[static_cast<size_t>(reflect * 4 + turns)];
+      v = vault;
+      if (reflect != 0) v.Reflect();
+      v.Rotate(turns);
+    }
+  }
+}
+
 std::vector<parsedVault> ParseVaults(std::span<const std::string_view> templates) {
-  std::vector<parsedVault> out(templates.size());
-  for (size_t i = 0; i < templates.size(); ++i) out[i].err = out[i].vault.Parse(templates[i]);
+  std::vector<parsedVault> out;
+  out.reserve(templates.size());
+  for (std::string_view t : templates) out.emplace_back(t);
   return out;
 }
 
@@ -131,6 +144,8 @@ genRoomsResult dgen::GenRooms(std::span<const parsedVault> templates, int n, roo
   res.positions.reserve(static_cast<size_t>(std::max(n, 0)));
   for (int i = 0; i < n; ++i) {
     bool made = false;
+    // A failed try leaves the room without marks, and the next try sets all that it reads.
+    room r;
     for (int try_ = 0; try_ < maxTries && !made; ++try_) {
       int32_t x = 0;
       int32_t y = 0;
@@ -150,7 +165,6 @@ genRoomsResult dgen::GenRooms(std::span<const parsedVault> templates, int n, roo
       }
       const parsedVault& tmpl =
           templates[static_cast<size_t>(rand.IntN(static_cast<int>(templates.size())))];
-      room r;
       if (!NewRoom(x, y, tmpl, r)) continue;
       r.special = mode == RoomPlacementCenter || mode == RoomPlacementEdge;
       rooms.push_back(std::move(r));
@@ -181,9 +195,7 @@ bool dgen::NewRoom(int32_t x, int32_t y, const parsedVault& tmpl, room& out) {
   out.p = {x, y};
   out.w = w;
   out.h = h;
-  out.vault = tmpl.vault;
-  if (reflect) out.vault.Reflect();
-  out.vault.Rotate(turns);
+  out.vault = tmpl.Turned(reflect, turns);
   // An empty template has no entry either.
   if (!hasInnerEntry(out)) return false;
   Dig(out);

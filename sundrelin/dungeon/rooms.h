@@ -2,6 +2,7 @@
 // tunnels, places for doors, the start, objects and guards) and the random choice among them.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <initializer_list>
 #include <span>
@@ -62,10 +63,22 @@ tessera::Point RandomPlaces(room& r, std::initializer_list<placeKind> kinds, tes
 // used; -1 for a room without entries.
 int UnusedEntry(const room& r, tessera::Rand& rd);
 
-// A template parsed once: the level builder turns copies of it.
+// A template parsed once, with the eight ways it may be laid: the level builder copies the one it
+// draws.
 struct parsedVault {
+  explicit parsedVault(std::string_view text);
+
+  // Mirrored left to right when reflect is set, then turned by turns (0..3) quarter turns
+  // counter-clockwise.
+  const tessera::rl::Vault& Turned(bool reflect, int turns) const {
+    return turned[static_cast<size_t>((reflect ? 4 : 0) + turns)];
+  }
+
   tessera::rl::Vault vault;
   tessera::Error err;  // the parse error; the template is then never placed
+
+ private:
+  std::array<tessera::rl::Vault, 8> turned;
 };
 
 std::vector<parsedVault> ParseVaults(std::span<const std::string_view> templates);

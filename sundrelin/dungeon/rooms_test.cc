@@ -158,9 +158,7 @@ parsedVault sized(int w, int h) {
     for (int x = 0; x < w; ++x) s += x == w / 2 && y == h / 2 ? "+" : ".";
     if (y < h - 1) s += "\n";
   }
-  parsedVault v;
-  v.err = v.vault.Parse(s);
-  return v;
+  return parsedVault(s);
 }
 
 TEST_F(NewRoomTest, WideTemplatesLieOnTheirSideByTheirShape) {
@@ -192,8 +190,8 @@ TEST_F(NewRoomTest, RefusesRoomsThatDoNotFit) {
 }
 
 TEST_F(NewRoomTest, RefusesRoomsWithEveryEntryOnTheBorder) {
-  parsedVault v;
-  ASSERT_FALSE(v.vault.Parse("+P#"));
+  const parsedVault v("+P#");
+  ASSERT_FALSE(v.err);
   // Turned any way, a one-cell-thick room in the corner lies wholly on the border.
   for (uint64_t seed = 0; seed < 8; ++seed) {
     dgen fresh(LayoutAutomataCave, processRand, seed);
@@ -205,8 +203,7 @@ TEST_F(NewRoomTest, RefusesRoomsWithEveryEntryOnTheBorder) {
 }
 
 TEST_F(NewRoomTest, BadTemplatesAreLoggedAndMakeNoRoom) {
-  parsedVault v;
-  v.err = v.vault.Parse("ab\ncde");
+  const parsedVault v("ab\ncde");
   ASSERT_TRUE(v.err);
   std::FILE* log = std::tmpfile();
   tessera::LogToFile(log);

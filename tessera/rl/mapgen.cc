@@ -35,44 +35,54 @@ class wallMask {
     for (std::vector<uint8_t>* buf : {&cells, &next}) {
       for (int32_t y = -2; y < h + 2; ++y) {
         uint8_t* row = rowAt(*buf, y);
-        const bool outsideRow = y < 0 || y >= h;
-        for (int32_t x = -2; x < w + 2; ++x) {
-          if (outsideRow || x < 0 || x >= w) row[x] = v;
+        if (y < 0 || y >= h) {
+          std::fill(row - 2, row + w + 2, v);
+        } else {
+          row[-2] = row[-1] = row[w] = row[w + 1] = v;
         }
       }
     }
   }
 
   void Step(const CellularAutomataRule& rule) {
+    // A cell becomes wall when walls1 >= least1 or walls2 < below2; the bounds switch a test off
+    // by lying beyond the counts (at most 9 and 25), so that the loop over a row has no branch.
+    constexpr int highestCutoff2 = 24;
+    const bool test2 = rule.WCutoff2 <= highestCutoff2;
+    const bool test1 = !test2 || rule.WCutoff1 > 0;
+    const auto least1 = static_cast<uint8_t>(test1 ? std::clamp(rule.WCutoff1, 0, 10) : 10);
+    const auto below2 = static_cast<uint8_t>(test2 ? std::clamp(rule.WCutoff2 + 1, 0, 26) : 0);
     for (int32_t y = 0; y < h; ++y) {
-      const uint8_t* r0 = rowAt(cells, y - 2) - 2;
-      const uint8_t* r1 = rowAt(cells, y - 1) - 2;
-      const uint8_t* r2 = rowAt(cells, y) - 2;
-      const uint8_t* r3 = rowAt(cells, y + 1) - 2;
-      const uint8_t* r4 = rowAt(cells, y + 2) - 2;
-      for (size_t i = 0; i < stride; ++i) {
-        column3[i] = r1[i] + r2[i] + r3[i];
-        column5[i] = column3[i] + r0[i] + r4[i];
-      }
-      uint8_t* out = rowAt(next, y);
-      for (int32_t x = 0; x < w; ++x) {
-        const auto i = static_cast<size_t>(x) + 2;
-        const int walls1 = column3[i - 1] + column3[i] + column3[i + 1];
-        const int walls2 =
-            column5[i - 2] + column5[i - 1] + column5[i] + column5[i + 1] + column5[i + 2];
-        out[x] = becomesWall(rule, walls1, walls2) ? 1 : 0;
-      }
+      columnSums(rowAt(cells, y - 2) - 2, rowAt(cells, y - 1) - 2, rowAt(cells, y) - 2,
+                 rowAt(cells, y + 1) - 2, rowAt(cells, y + 2) - 2, column3.data(), column5.data(),
+                 stride);
+      nextRow(column3.data(), column5.data(), rowAt(next, y), w, least1, below2);
     }
     cells.swap(next);
   }
 
  private:
-  // walls2 never exceeds 25, so a higher cutoff would wall every cell: it switches the test off.
-  static bool becomesWall(const CellularAutomataRule& rule, int walls1, int walls2) {
-    constexpr int highestCutoff2 = 24;
-    if (rule.WCutoff2 > highestCutoff2) return walls1 >= rule.WCutoff1;
-    if (rule.WCutoff1 > 0) return walls1 >= rule.WCutoff1 || walls2 <= rule.WCutoff2;
-    return walls2 <= rule.WCutoff2;
+  // Byte stores may alias anything: the rows are passed as unaliased, so that the loops over them
+  // are vectorised.
+  static void columnSums(const uint8_t* __restrict r0, const uint8_t* __restrict r1,
+                         const uint8_t* __restrict r2, const uint8_t* __restrict r3,
+                         const uint8_t* __restrict r4, uint8_t* __restrict c3,
+                         uint8_t* __restrict c5, size_t n) {
+    for (size_t i = 0; i < n; ++i) {
+      c3[i] = static_cast<uint8_t>(r1[i] + r2[i] + r3[i]);
+      c5[i] = static_cast<uint8_t>(c3[i] + r0[i] + r4[i]);
+    }
+  }
+
+  static void nextRow(const uint8_t* __restrict c3, const uint8_t* __restrict c5,
+                      uint8_t* __restrict out, int32_t w, uint8_t least1, uint8_t below2) {
+    for (int32_t x = 0; x < w; ++x) {
+      const auto i = static_cast<size_t>(x) + 2;
+      const auto walls1 = static_cast<uint8_t>(c3[i - 1] + c3[i] + c3[i + 1]);
+      const auto walls2 =
+          static_cast<uint8_t>(c5[i - 2] + c5[i - 1] + c5[i] + c5[i + 1] + c5[i + 2]);
+      out[x] = static_cast<uint8_t>((walls1 >= least1) | (walls2 < below2));
+    }
   }
 
   // The cell (0, y) of buf; the frame lies at x and y of -2, -1, w, w + 1 and h, h + 1.
@@ -85,8 +95,8 @@ class wallMask {
   size_t stride;
   std::vector<uint8_t> cells;
   std::vector<uint8_t> next;
-  std::vector<int> column3;
-  std::vector<int> column5;
+  std::vector<uint8_t> column3;
+  std::vector<uint8_t> column5;
 };
 
 std::string_view trimSpace(std::string_view s) {
@@ -113,55 +123,6 @@ std::string encodeAll(const std::vector<int32_t>& runes) {
 }
 
 }  // namespace
-
-int MapGen::RandomWalkCave(RandomWalker& walker, Cell c, double fillp, int walks) {
-  fillp = std::max(std::min(fillp, 0.9), 0.01);
-  const Point size = Grid.Size();
-  int count = Grid.Count(c);
-  const int start = count;
-  const int fill = static_cast<int>(static_cast<double>(size.X * size.Y) * fillp);
-  int maxWalk = fill - count;
-  if (walks > 0) maxWalk /= walks;
-  // A walk out of the grid is pulled back after this many steps outside at most.
-  constexpr int maxOuts = 150;
-  while (count < fill) {
-    Point pos;
-    pos.X = Rand->IntN(size.X);
-    pos.Y = Rand->IntN(size.Y);
-    if (Grid.AtU(pos) == c) continue;
-    Grid.Set(pos, c);
-    ++count;
-    Point last = pos;  // the last position inside the grid
-    int steps = 1;
-    int outs = 0;
-    while (count < fill && steps <= maxWalk) {
-      const Point next = walker.Neighbor(pos);
-      const bool nextIn = Grid.Contains(next);
-      // A walker outside may come back only through a cell already dug.
-      if (!Grid.Contains(pos) && nextIn && Grid.AtU(next) != c) {
-        pos = last;
-        continue;
-      }
-      if (nextIn) {
-        if (Grid.AtU(next) != c) {
-          Grid.Set(next, c);
-          ++count;
-          ++steps;
-        }
-        last = next;
-      } else {
-        ++outs;
-      }
-      if (outs > maxWalk || outs > maxOuts) {
-        outs = 0;
-        pos = last;
-      } else {
-        pos = next;
-      }
-    }
-  }
-  return count - start;
-}
 
 int MapGen::CellularAutomataCave(Cell wall, Cell ground, double winit,
                                  std::span<const CellularAutomataRule> rules) {

@@ -4,6 +4,8 @@
 // and Vault, a hand-drawn room template to validate, mirror and turn before stamping it.
 #pragma once
 
+#include <algorithm>
+#include <concepts>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -41,8 +43,10 @@ struct MapGen {
   rl::Grid Grid;
 
   // Digs with the walker until the share fillp (clamped to 0.01..0.9) of the grid holds c, in
-  // walks of about equal length; returns how many cells it changed to c.
-  int RandomWalkCave(RandomWalker& walker, Cell c, double fillp, int walks);
+  // walks of about equal length; returns how many cells it changed to c. A walker of a final
+  // class has its steps inlined.
+  template <std::derived_from<RandomWalker> W>
+  int RandomWalkCave(W& walker, Cell c, double fillp, int walks);
   // Fills the grid at random (winit, clamped to 0.1..0.9, is the share of walls), then applies
   // the rules in order; returns the number of ground cells at the end.
   int CellularAutomataCave(Cell wall, Cell ground, double winit,
@@ -67,6 +71,56 @@ inline int MapGen::KeepCC(const paths::PathRange& pr, Point p, Cell wall) {
     return c;
   });
   return count;
+}
+
+template <std::derived_from<RandomWalker> W>
+int MapGen::RandomWalkCave(W& walker, Cell c, double fillp, int walks) {
+  fillp = std::max(std::min(fillp, 0.9), 0.01);
+  const Point size = Grid.Size();
+  int count = Grid.Count(c);
+  const int start = count;
+  const int fill = static_cast<int>(static_cast<double>(size.X * size.Y) * fillp);
+  int maxWalk = fill - count;
+  if (walks > 0) maxWalk /= walks;
+  // A walk out of the grid is pulled back after this many steps outside at most.
+  constexpr int maxOuts = 150;
+  while (count < fill) {
+    Point pos;
+    pos.X = Rand->IntN(size.X);
+    pos.Y = Rand->IntN(size.Y);
+    if (Grid.AtU(pos) == c) continue;
+    Grid.Set(pos, c);
+    ++count;
+    Point last = pos;  // the last position inside the grid
+    int steps = 1;
+    int outs = 0;
+    while (count < fill && steps <= maxWalk) {
+      const Point next = walker.Neighbor(pos);
+      const bool nextIn = Grid.Contains(next);
+      // A walker outside may come back only through a cell already dug.
+      if (!Grid.Contains(pos) && nextIn && Grid.AtU(next) != c) {
+        pos = last;
+        continue;
+      }
+      if (nextIn) {
+        if (Grid.AtU(next) != c) {
+          Grid.Set(next, c);
+          ++count;
+          ++steps;
+        }
+        last = next;
+      } else {
+        ++outs;
+      }
+      if (outs > maxWalk || outs > maxOuts) {
+        outs = 0;
+        pos = last;
+      } else {
+        pos = next;
+      }
+    }
+  }
+  return count - start;
 }
 
 // A rectangular text template: lines of equal length separated by newlines.

@@ -223,6 +223,10 @@ TEST(CellularAutomataCaveTest, MatchesCellByCellRules) {
       {"cave rules", 0.45, 0.45, {{5, 2, true, 4}, {5, 25, true, 3}}},
       {"distance 2 only, inside walls", 0.5, 0.5, {{0, 5, false, 2}}},
       {"distance 1 only", 0.4, 0.4, {{4, 30, false, 3}}},
+      {"cutoffs beyond the counts",
+       0.5,
+       0.5,
+       {{12, -2, true, 1}, {-1, 0, true, 2}, {3, 26, false, 1}}},
   };
   const Point size{23, 11};
   for (const testCase& tc : cases) {
