@@ -7,6 +7,9 @@
 
 namespace sundrelin {
 
+// Text in colour c on the terminal's default background.
+constexpr tessera::Style ForegroundStyle(tessera::Color c) { return tessera::Style{.Fg = c}; }
+
 // The game has a single palette mode, so the role colours are fixed at their values for it.
 inline constexpr tessera::Color ColorBgVoid = 0;
 inline constexpr tessera::Color ColorBgDark = 0;

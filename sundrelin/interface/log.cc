@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "fmt/format.h"
+#include "sundrelin/interface/colors.h"
 #include "sundrelin/persist/settings.h"
 #include "sundrelin/rules/game.h"
 #include "tessera/log.h"
@@ -16,8 +17,6 @@ namespace {
 // Wider than this, the log label would spill into the screen's last column.
 constexpr int32_t logWidth = 79;
 constexpr int32_t logLines = 2;
-
-tessera::Style fg(tessera::Color c) { return tessera::Style{.Fg = c}; }
 
 std::string withRepeats(const logEntry& e) {
   return e.Dups > 0 ? fmt::format("{} ({}×)", e.Text, e.Dups + 1) : e.Text;
@@ -32,14 +31,14 @@ tessera::ui::StyledText markupText(std::string s) {
 const std::shared_ptr<const tessera::ui::MarkupTable>& LogMarkups() {
   static const std::shared_ptr<const tessera::ui::MarkupTable> table =
       std::make_shared<const tessera::ui::MarkupTable>(tessera::ui::MarkupTable{
-          {'r', fg(10)},
-          {'t', fg(4)},
-          {'g', fg(3)},
-          {'o', fg(2)},
-          {'m', fg(6)},
-          {'v', fg(13)},
-          {'e', fg(10)},
-          {'c', fg(7)},
+          {'r', ForegroundStyle(10)},
+          {'t', ForegroundStyle(4)},
+          {'g', ForegroundStyle(3)},
+          {'o', ForegroundStyle(2)},
+          {'m', ForegroundStyle(6)},
+          {'v', ForegroundStyle(13)},
+          {'e', ForegroundStyle(10)},
+          {'c', ForegroundStyle(7)},
       });
   return table;
 }

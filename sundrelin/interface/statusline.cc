@@ -18,8 +18,6 @@ constexpr int32_t heartRune = U'\u2665';
 // The description label stands on the rows just above the status line.
 constexpr int32_t statusDescTop = 20;
 
-tessera::Style fg(tessera::Color c) { return tessera::Style{.Fg = c}; }
-
 std::string hearts(int32_t n) {
   std::string s;
   for (int32_t i = 0; i < n; ++i) s += tessera::EncodeUTF8(heartRune);
@@ -71,17 +69,17 @@ int32_t statusValue(const game& g, status s) {
 const std::shared_ptr<const tessera::ui::MarkupTable>& StatusMarkups() {
   static const std::shared_ptr<const tessera::ui::MarkupTable> table =
       std::make_shared<const tessera::ui::MarkupTable>(tessera::ui::MarkupTable{
-          {'G', fg(ColorFgHPok)},
-          {'g', fg(ColorFgMPok)},
-          {'W', fg(ColorFgHPwounded)},
-          {'w', fg(ColorFgMPwounded)},
-          {'C', fg(ColorFgHPcritical)},
-          {'c', fg(ColorFgMPcritical)},
-          {'x', fg(ColorFgStatusExpire)},
-          {'s', fg(ColorFgStatusGood)},
-          {'o', fg(ColorFgStatusOther)},
-          {'b', fg(ColorFgStatusBad)},
-          {'B', fg(7)},
+          {'G', ForegroundStyle(ColorFgHPok)},
+          {'g', ForegroundStyle(ColorFgMPok)},
+          {'W', ForegroundStyle(ColorFgHPwounded)},
+          {'w', ForegroundStyle(ColorFgMPwounded)},
+          {'C', ForegroundStyle(ColorFgHPcritical)},
+          {'c', ForegroundStyle(ColorFgMPcritical)},
+          {'x', ForegroundStyle(ColorFgStatusExpire)},
+          {'s', ForegroundStyle(ColorFgStatusGood)},
+          {'o', ForegroundStyle(ColorFgStatusOther)},
+          {'b', ForegroundStyle(ColorFgStatusBad)},
+          {'B', ForegroundStyle(7)},
           {'M', tessera::Style{.Fg = 4, .Attrs = 1}},
       });
   return table;
