@@ -133,18 +133,19 @@ void dgen::GenLake(cell kind) {
 }
 
 void dgen::GenQueenRock() {
+  levelMask cavern = levelMask::OfKinds(d, cellkinds::kindsOf({CavernCell}));
   std::vector<Point>& cave = positions;
   cave.clear();
-  LevelRange.Iter([&](Point p) {
-    if (terrain(d.Cell(p)) == CavernCell) cave.push_back(p);
-  });
+  cavern.ForEach([&](Point p) { cave.push_back(p); });
   if (cave.empty()) return;
   for (int k = 0;; ++k) {
     if (k >= rand.IntN(2) + 1) break;
     const Point start = cave[static_cast<size_t>(processRand.IntN(static_cast<int>(cave.size())))];
-    const levelMask cavern = levelMask::OfKinds(d, cellkinds::kindsOf({CavernCell}));
     patchPather pather(*this, cavern, start, 15, 5);
-    for (Point p : PR.CCMap(pather, start)) d.SetCell(p, QueenRockCell);
+    for (Point p : PR.CCMap(pather, start)) {
+      d.SetCell(p, QueenRockCell);
+      cavern.Remove(p);
+    }
   }
 }
 
