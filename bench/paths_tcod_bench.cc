@@ -5,6 +5,7 @@
 // operations, the part whose order is fixed, and "dijkstra.pather" the calls of the caller's
 // pather (Neighbors of each settled cell, Cost of each step). "dijkstra.minimal" and
 // "astar.minimal" are the least a search with the same results must do (minimal_search.h).
+// "dijkstra.distancemap" is the distance map, which gives the same costs in no fixed order.
 #include <libtcod/fov.h>
 #include <libtcod/path.h>
 
@@ -25,6 +26,7 @@
 #include "bench/ratio_table.h"
 #include "benchmark/benchmark.h"
 #include "tessera/paths/distance.h"
+#include "tessera/paths/distancemap.h"
 #include "tessera/paths/pathrange.h"
 
 using benchsupport::allocations;
@@ -58,6 +60,7 @@ struct workload {
       : m(std::move(map)),
         pather(m),
         pr(tessera::paths::NewPathRange(tessera::NewRange(0, 0, m.W, m.H))),
+        dm(tessera::paths::NewDistanceMap(tessera::NewRange(0, 0, m.W, m.H))),
         minimal(m.W, m.H) {
     pairs = bench::Pairs(m, reachable, true, 17);
     for (const bench::Pair& p : bench::Pairs(m, unreachable, false, 19)) pairs.push_back(p);
@@ -84,6 +87,7 @@ struct workload {
   bench::Map m;
   floorPather pather;
   PathRange pr;
+  tessera::paths::DistanceMap dm;
   bench::MinimalSearch minimal;
   std::vector<bench::Pair> pairs;  // reachable ones first
   std::vector<Point> singleSources;
@@ -150,6 +154,15 @@ int minimalDijkstraAll(workload& w) {
   int total = 0;
   for (const Point& s : w.singleSources) {
     total += static_cast<int>(w.minimal.DijkstraMap(w.pather, s).size());
+  }
+  return total;
+}
+
+int distanceMapAll(workload& w) {
+  int total = 0;
+  for (const Point& s : w.singleSources) {
+    w.dm.Compute(w.pather, std::span(&s, 1), INT_MAX);
+    total += w.dm.At(s);
   }
   return total;
 }
@@ -277,13 +290,15 @@ void check(workload& w) {
       mismatch(w, "minimal Dijkstra from " + s.String());
     }
     TCOD_dijkstra_compute(w.tdijkstra, s.X, s.Y);
+    w.dm.Compute(w.pather, std::span(&s, 1), INT_MAX);
     for (int y = 0; y < w.m.H; ++y) {
       for (int x = 0; x < w.m.W; ++x) {
         const float theirs = TCOD_dijkstra_get_distance(w.tdijkstra, x, y);
-        const int ours = w.pr.DijkstraMapAt({x, y});
         const int want = theirs < 0 ? INT_MAX : static_cast<int>(theirs + 0.5f);
-        if (ours != want)
+        if (w.pr.DijkstraMapAt({x, y}) != want)
           mismatch(w, "Dijkstra from " + s.String() + " at " + Point{x, y}.String());
+        if (w.dm.At({x, y}) != want)
+          mismatch(w, "distance map from " + s.String() + " at " + Point{x, y}.String());
       }
     }
   }
@@ -319,6 +334,10 @@ void allocationsOnceWarm(benchmark::State& st) {
       {"DijkstraMap",
        [](workload& w, size_t i) {
          w.pr.DijkstraMap(w.pather, std::span(w.multiSources).subspan(i % 20 * 5, 5), i % 3 * 20);
+       }},
+      {"DistanceMap",
+       [](workload& w, size_t i) {
+         w.dm.Compute(w.pather, std::span(w.multiSources).subspan(i % 20 * 5, 5), i % 3 * 20);
        }},
       {"BreadthFirstMap",
        [](workload& w, size_t i) {
@@ -372,6 +391,7 @@ int main(int argc, char** argv) {
     registerTimed("dijkstra/ours/" + n, p, dijkstraAll);
     registerTimed("dijkstra/tcod/" + n, p, tcodDijkstraAll);
     registerTimed("dijkstra.minimal/ours/" + n, p, minimalDijkstraAll);
+    registerTimed("dijkstra.distancemap/ours/" + n, p, distanceMapAll);
     registerTimed("dijkstra.queue/ours/" + n, p, dijkstraQueueAll);
     registerTimed("dijkstra.pather/ours/" + n, p, dijkstraPatherAll);
     registerTimed("dijkstra_limited/ours/" + n, p, limitedDijkstraAll);
