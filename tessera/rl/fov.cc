@@ -37,14 +37,47 @@ void FOV::SetRange(const Range& rg) {
     return;
   }
   in.Rg = rg;
+  in.costsKnown = false;
+  in.marksKnown = false;
 }
+
+Range FOV::around(Point src, int64_t radius) const {
+  const auto clamp = [&](int64_t v, int32_t lo, int32_t hi) {
+    return static_cast<int32_t>(std::clamp<int64_t>(v, lo, hi));
+  };
+  const Range& rg = in.Rg;
+  return {{clamp(src.X - radius, rg.Min.X, rg.Max.X), clamp(src.Y - radius, rg.Min.Y, rg.Max.Y)},
+          {clamp(src.X + radius + 1, rg.Min.X, rg.Max.X),
+           clamp(src.Y + radius + 1, rg.Min.Y, rg.Max.Y)}};
+}
+
+namespace {
+
+// Sets the cells of window (a part of rg) in a row-major buffer over rg to v.
+template <class T>
+void fillWindow(std::vector<T>& cells, const Range& rg, const Range& window, T v) {
+  const ptrdiff_t w = rg.Max.X - rg.Min.X;
+  for (int32_t y = window.Min.Y; y < window.Max.Y; ++y) {
+    const auto row = cells.begin() + (y - rg.Min.Y) * w;
+    std::fill(row + (window.Min.X - rg.Min.X), row + (window.Max.X - rg.Min.X), v);
+  }
+}
+
+}  // namespace
 
 void FOV::prepareCosts(costEntry unreached) {
   const auto n = static_cast<size_t>(in.Capacity);
-  if (in.Costs.size() < n) in.Costs.resize(n);
-  const auto used = in.Costs.begin() + area(in.Rg);
-  std::fill(in.Costs.begin(), used, unreached);
-  std::fill(used, in.Costs.end(), costEntry{});
+  if (in.costsKnown && in.Costs.size() >= n && Value(in.costsClearedTo) == Value(unreached)) {
+    fillWindow(in.Costs, in.Rg, in.costsWritten, unreached);
+  } else {
+    if (in.Costs.size() < n) in.Costs.resize(n);
+    const auto used = in.Costs.begin() + area(in.Rg);
+    std::fill(in.Costs.begin(), used, unreached);
+    std::fill(used, in.Costs.end(), costEntry{});
+    in.costsClearedTo = unreached;
+    in.costsKnown = true;
+  }
+  in.costsWritten = {};
   // Sized once to hold every cell and the spare slot an append may write past the last one.
   if (in.Lighted.size() < n + 1) in.Lighted.resize(n + 1);
   in.lightedCount = 0;
@@ -153,13 +186,17 @@ std::span<const LightNode> FOV::Ray(const Lighter& lt, Point to) {
   return in.RayCache;
 }
 
-void FOV::startShadowCasting(Point src) {
+void FOV::startShadowCasting(Point src, int maxDepth) {
   const auto n = static_cast<size_t>(in.Capacity);
   if (in.ShadowCasting.size() < n) {
     in.ShadowCasting.assign(n, sscMark::hidden);
+  } else if (in.marksKnown) {
+    fillWindow(in.ShadowCasting, in.Rg, in.marksWritten, sscMark::hidden);
   } else {
     std::fill(in.ShadowCasting.begin(), in.ShadowCasting.end(), sscMark::hidden);
   }
+  in.marksKnown = true;
+  in.marksWritten = around(src, std::max(maxDepth, 0));
   // Sized once to hold every cell and the spare slot a reveal may write past the last one.
   if (in.Visibles.size() < n + 1) in.Visibles.resize(n + 1);
   const ptrdiff_t i = index(src);

@@ -92,6 +92,15 @@ struct innerFOV {
   std::vector<sscRow> tiles;           // rows of the shadow casting still to scan
   std::vector<costEntry> spreadSaved;  // what a light source's square held before its spread
   int64_t Capacity = 0;
+  // What the last computations may have written since the buffers were cleared: outside these
+  // windows the costs hold costsClearedTo and the marks are hidden, so that a computation of a
+  // small radius over a large range clears only the window of the one before. Unknown (false)
+  // until the first whole clear, and again after anything that renumbers or replaces the cells.
+  Range costsWritten;
+  costEntry costsClearedTo{};
+  bool costsKnown = false;
+  Range marksWritten;
+  bool marksKnown = false;
 };
 
 // A reusable field-of-view workspace over a range. Every returned list is the workspace's own
@@ -154,6 +163,8 @@ class FOV {
   }
   // Sizes the buffers and sets the range's entries to `unreached`, the rest of the map to 0.
   void prepareCosts(costEntry unreached);
+  // The cells within radius of src, in the range.
+  Range around(Point src, int64_t radius) const;
   bool startVision(Point src);
   void collectLighted();
   parentCost costThroughParents(const Lighter& lt, Point src, Point p) const;
@@ -162,7 +173,7 @@ class FOV {
   template <class L>
   int32_t ringCount(const L& lt, Point src) const;
 
-  void startShadowCasting(Point src);
+  void startShadowCasting(Point src, int maxDepth);
   sscQuadrant shadowQuadrant(int quadrant, Point src, int maxDepth) const;
   std::span<const LightNode> lighted() const { return {in.Lighted.data(), in.lightedCount}; }
   std::span<const Point> visibles() const { return {in.Visibles.data(), in.visibleCount}; }
@@ -189,6 +200,7 @@ constexpr int AddCost(int stored, int step) {
 template <std::derived_from<Lighter> L>
 std::span<const LightNode> FOV::VisionMap(const L& lt, Point src) {
   if (!startVision(src)) return {};
+  in.costsWritten = around(src, ringCount(lt, src));
   LightNode* const out = in.Lighted.data();
   size_t count = in.lightedCount;
   visitRings(lt, src, [&](Point p, costEntry& entry, int value) {
@@ -208,6 +220,8 @@ std::span<const LightNode> FOV::LightMap(const L& lt, std::span<const Point> src
     spread::Spreader<L>(lt, in.Costs.data(), in.Rg, src, ringCount(lt, src)).Run(in.spreadSaved);
   }
   collectLighted();
+  // The stored form was written over the whole range.
+  in.costsKnown = false;
   return lighted();
 }
 
@@ -393,7 +407,7 @@ struct Edge {
 template <std::predicate<Point> Passable>
 std::span<const Point> FOV::SSCVisionMap(Point src, int maxDepth, Passable&& passable, bool diags) {
   if (!src.In(in.Rg)) return {};
-  startShadowCasting(src);
+  startShadowCasting(src, maxDepth);
   for (int quadrant = 0; quadrant < 4; ++quadrant) {
     const sscQuadrant q = shadowQuadrant(quadrant, src, maxDepth);
     if (q.Limit <= 0) continue;

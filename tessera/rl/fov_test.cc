@@ -773,5 +773,51 @@ TEST(FOVEncoding, BadRecordsLeaveTheWorkspaceUnchanged) {
   }
 }
 
+// One workspace used for a run of computations of every kind and radius, and of ranges that
+// shrink and grow back, answers every cell as a fresh workspace does after the last one alone:
+// what an earlier computation wrote outside the window of the next is cleared.
+TEST(FOVReuse, EarlierComputationsLeaveNothingBehind) {
+  const asciiMap m = randomMap(11, 60, 50, 25);
+  const Range whole = m.Bounds();
+  Rand rng(5);
+  FOV reused = NewFOV(whole);
+  for (int round = 0; round < 300; ++round) {
+    const Range rg =
+        rng.IntN(5) == 0 ? Range{{3, 4}, {3 + rng.IntN(57) + 1, 4 + rng.IntN(46) + 1}} : whole;
+    if (rg != reused.Rg()) reused.SetRange(rg);
+    FOV fresh = NewFOV(rg);
+    const Point src{rg.Min.X + rng.IntN(rg.Max.X - rg.Min.X),
+                    rg.Min.Y + rng.IntN(rg.Max.Y - rg.Min.Y)};
+    const int radius = rng.IntN(4) == 0 ? 100 : rng.IntN(9);
+    const int kind = rng.IntN(3);
+    SCOPED_TRACE(testing::Message() << "round " << round << " kind " << kind << " from "
+                                    << src.String() << " radius " << radius);
+    if (kind == 0) {
+      const wallLighter lt(m, radius);
+      reused.VisionMap(lt, src);
+      fresh.VisionMap(lt, src);
+    } else if (kind == 1) {
+      const wallLighter lt(m, radius);
+      const std::vector<Point> srcs{src, {rng.IntN(60), rng.IntN(50)}};
+      reused.LightMap(lt, srcs);
+      fresh.LightMap(lt, srcs);
+    } else {
+      const auto pass = [&](Point p) { return m.Passable(p); };
+      const bool diags = rng.IntN(2) == 0;
+      reused.SSCVisionMap(src, radius, pass, diags);
+      fresh.SSCVisionMap(src, radius, pass, diags);
+    }
+    for (int32_t y = rg.Min.Y; y < rg.Max.Y; ++y) {
+      for (int32_t x = rg.Min.X; x < rg.Max.X; ++x) {
+        if (kind == 2) {
+          ASSERT_EQ(reused.Visible({x, y}), fresh.Visible({x, y})) << x << "," << y;
+        } else {
+          ASSERT_EQ(reused.At({x, y}), fresh.At({x, y})) << x << "," << y;
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tessera::rl
