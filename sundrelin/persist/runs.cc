@@ -223,7 +223,7 @@ std::string EncodeRunLine(const runEntry& e) {
   j["date"] = e.Date;
   j["version"] = e.Version;
   j["seed"] = e.Seed;
-  j["outcomeOf"] = e.Outcome;
+  j["outcome"] = e.Outcome;
   j["ending"] = runEndingNames[static_cast<size_t>(e.Ending)];
   j["depth"] = e.Depth;
   j["turns"] = e.Turns;
@@ -245,7 +245,7 @@ decodedRunLine DecodeRunLine(std::string_view line) {
   e.Date = r.text("date");
   e.Version = r.text("version");
   e.Seed = r.unsignedNumber("seed");
-  e.Outcome = r.text("outcomeOf");
+  e.Outcome = r.text("outcome");
   const std::string ending = r.text("ending");
   e.Depth = r.count("depth", -1, MaxDepth);
   constexpr int32_t most = std::numeric_limits<int32_t>::max();
@@ -400,7 +400,7 @@ std::string RunsReport(const std::vector<runEntry>& entries) {
   if (entries.empty()) return "No finished game recorded yet.\n";
   constexpr size_t shown = 20;
   const std::string header =
-      fmt::format("{:>4} {:<40} {:>5} {:>6}  {:<16}  {}\n", "", "outcomeOf", "depth", "turns",
+      fmt::format("{:>4} {:<40} {:>5} {:>6}  {:<16}  {}\n", "", "outcome", "depth", "turns",
                   "date", "seed");
   std::string out = "Hall of fame: the best runs (wizard games are not ranked)\n" + header;
   const std::vector<runEntry> best = BestRuns(entries);

@@ -153,6 +153,19 @@ runEntry runOf(std::string date, runEnding ending, int32_t depth, int32_t turns,
   return e;
 }
 
+TEST(RunsTest, ALineIsOneJSONObjectWithNamedFields) {
+  runEntry e = runOf("2027-01-04T11:50:00Z", EndingKilled, 3, 1234);
+  e.Outcome = "killed by a guard at depth 3";
+  e.Bananas = 1;
+  e.MagarasUsed = 4;
+  e.Achievements = {"Acrobat"};
+  EXPECT_EQ(EncodeRunLine(e),
+            "{\"date\":\"2027-01-04T11:50:00Z\",\"version\":\"v0.4.1\",\"seed\":1234,"
+            "\"outcome\":\"killed by a guard at depth 3\",\"ending\":\"killed\",\"depth\":3,"
+            "\"turns\":1234,\"bananas\":1,\"magaras\":4,\"achievements\":[\"Acrobat\"],"
+            "\"wizard\":false,\"morgue\":\"m1234\"}\n");
+}
+
 TEST(RunsTest, DamagedAndPartlyWrittenLinesAreSkippedAlone) {
   const std::string good1 = EncodeRunLine(runOf("2027-01-01T10:00:00Z", EndingQuit, 2, 100));
   const std::string good2 = EncodeRunLine(runOf("2027-01-02T10:00:00Z", EndingKilled, 5, 200));
