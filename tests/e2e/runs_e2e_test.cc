@@ -1,7 +1,8 @@
 // The run history in a real terminal: a death, a wizard's descent onto the portal and a quit
 // without saving each leave their line in "runs" and their character file in the morgue; the end
 // screen says where the game ranks and opens the hall of fame; "--runs" prints the three games;
-// the menu's hall of fame lists them, shows a character file and replays a recording.
+// the menu's hall of fame lists them, shows a character file and replays a recording. A game
+// whose window closes on its death screen is recorded too.
 
 #include <cstdio>
 #include <filesystem>
@@ -182,6 +183,26 @@ TEST_F(RunsE2ETest, DeathWinAndQuitAreRecordedRankedListedAndReplayed) {
   s.SendKeys({"Q"});
   s.SendKeys({"y"});
   EXPECT_EQ(s.WaitExit(), 0) << s.Capture();
+}
+
+TEST_F(RunsE2ETest, AGameEndedWhileItsWindowClosesIsStillRecorded) {
+  sundrelin::game g;
+  emptyLevelAt(g, 1);
+  g.Player.HP = 0;
+  g.Stats.Story.push_back("Depth  1|Turn     3| Killed by dog");
+  std::unique_ptr<TmuxSession> session;
+  start(&g, session);
+  ASSERT_TRUE(session);
+  TmuxSession& s = *session;
+  s.SendKeys({"."});
+  ASSERT_TRUE(s.WaitForText("You die...")) << s.Capture();
+  s.KillPane();
+  ASSERT_TRUE(s.WaitExit().has_value());
+  const std::vector<sundrelin::runEntry> runs = recorded();
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(runs[0].Outcome, "killed by a dog at depth 1");
+  EXPECT_TRUE(fs::exists(home.DataDir() / "morgue" / (runs[0].Morgue + ".replay")));
+  EXPECT_FALSE(fs::exists(home.DataDir() / "save"));
 }
 
 }  // namespace
