@@ -54,10 +54,10 @@ tessera::ui::MenuEntry fameGameEntry(std::string text) {
 }
 
 std::string fameDetails(const runEntry& e) {
-  std::string s = fmt::format("Seed {} · {} achievement{} · {} banana{} · {} magara use{}", e.Seed,
-                              e.Achievements.size(), e.Achievements.size() == 1 ? "" : "s",
-                              e.Bananas, e.Bananas == 1 ? "" : "s", e.MagarasUsed,
-                              e.MagarasUsed == 1 ? "" : "s");
+  std::string s =
+      fmt::format("Seed {} · {} achievement{} · {} banana{} · {} magara use{}", e.Seed,
+                  e.Achievements.size(), e.Achievements.size() == 1 ? "" : "s", e.Bananas,
+                  e.Bananas == 1 ? "" : "s", e.MagarasUsed, e.MagarasUsed == 1 ? "" : "s");
   if (e.Wizard) s += " · wizard";
   return s;
 }
@@ -148,9 +148,9 @@ hallOfFame::hallOfFame(std::string dataDir)
   }
   tessera::ui::MenuKeys keys;
   keys.Quit = fameLeaveKeys();
-  menu = tessera::ui::NewMenu(tessera::NewGrid(fameWidth, fameListBottom - fameListTop), std::move(list),
-                              std::nullopt, {.Layout = {}, .Active = {.Attrs = 2}, .PageNum = {}},
-                              keys);
+  menu = tessera::ui::NewMenu(tessera::NewGrid(fameWidth, fameListBottom - fameListTop),
+                              std::move(list), std::nullopt,
+                              {.Layout = {}, .Active = {.Attrs = 2}, .PageNum = {}}, keys);
   if (const runEntry* e = active()) notice = fameDetails(*e);
 }
 
@@ -209,8 +209,8 @@ void hallOfFame::readCharacterFile(const runEntry& e) {
   box.Title = tessera::ui::NewStyledText(fmt::format(" {}.txt ", e.Morgue), {.Fg = fameTitleColor});
   tessera::ui::PagerKeys keys;
   keys.Quit = fameLeaveKeys();
-  file = tessera::ui::NewPager(tessera::NewGrid(fameWidth, fameHeight), box, std::move(text.Lines), {},
-                               keys);
+  file = tessera::ui::NewPager(tessera::NewGrid(fameWidth, fameHeight), box, std::move(text.Lines),
+                               {}, keys);
 }
 
 tessera::Effect hallOfFame::watch(const runEntry& e) {
@@ -221,8 +221,9 @@ tessera::Effect hallOfFame::watch(const runEntry& e) {
   const std::string path = MorgueReplayPath(dataDir, e.Morgue);
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
-    notice = errno == ENOENT ? "No recording was kept for this game."
-                             : fmt::format("The recording cannot be read: {}.", std::strerror(errno));
+    notice = errno == ENOENT
+                 ? "No recording was kept for this game."
+                 : fmt::format("The recording cannot be read: {}.", std::strerror(errno));
     return nullptr;
   }
   auto w = std::make_unique<watching>(fd);
@@ -231,7 +232,8 @@ tessera::Effect hallOfFame::watch(const runEntry& e) {
     notice = fmt::format("The recording cannot be read: {}.", dec.Err.Text());
     return nullptr;
   }
-  w->viewer = tessera::ui::NewReplay(tessera::NewGrid(fameWidth, fameHeight), std::move(dec.Decoder));
+  w->viewer =
+      tessera::ui::NewReplay(tessera::NewGrid(fameWidth, fameHeight), std::move(dec.Decoder));
   replay = std::move(w);
   return replay->viewer.Update(tessera::Msg(tessera::MsgInit{}));
 }
@@ -253,8 +255,10 @@ void hallOfFame::drawList() {
   tessera::ui::Text(fmt::format("     {:<40} {:>5} {:>6}  {}", "outcome", "depth", "turns", "date"))
       .Draw(screen.Slice({{0, 1}, {fameWidth, 2}}));
   screen.Slice({{0, fameListTop}, {fameWidth, fameListBottom}}).Copy(menu.Draw());
-  tessera::ui::Text(" " + notice).Draw(screen.Slice({{0, fameListBottom}, {fameWidth, fameListBottom + 1}}));
-  tessera::ui::NewStyledText(" (Enter) character file  (r) replay  (Esc) back", {.Fg = fameHelpColor})
+  tessera::ui::Text(" " + notice)
+      .Draw(screen.Slice({{0, fameListBottom}, {fameWidth, fameListBottom + 1}}));
+  tessera::ui::NewStyledText(" (Enter) character file  (r) replay  (Esc) back",
+                             {.Fg = fameHelpColor})
       .Draw(screen.Slice({{0, fameHeight - 1}, {fameWidth, fameHeight}}));
 }
 

@@ -19,7 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 
 runEntry fameEntry(std::string date, runEnding ending, std::string outcome, int32_t depth,
-              bool wizard = false) {
+                   bool wizard = false) {
   runEntry e;
   e.Date = std::move(date);
   e.Version = "v0.4.1";
@@ -39,7 +39,8 @@ TEST(HallOfFameTest, ListsTheBestThenTheRecentAndShowsTheCharacterFile) {
   testHome home;
   const fs::path dir = home.DataDir();
   fs::create_directories(dir / MorgueDirName);
-  const runEntry death = fameEntry("2027-01-01T10:00:00Z", EndingKilled, "killed by a dog at depth 5", 5);
+  const runEntry death =
+      fameEntry("2027-01-01T10:00:00Z", EndingKilled, "killed by a dog at depth 5", 5);
   const runEntry win = fameEntry("2027-01-02T10:00:00Z", EndingRudurad, "escaped with Rudurad", 8);
   const runEntry wizard =
       fameEntry("2027-01-03T10:00:00Z", EndingArtifact, "escaped with the artifact", 11, true);

@@ -251,7 +251,7 @@ class model final : public tessera::Model, public gameUI {
   keyTable keysNormal;
   keyTable keysTarget;
   bool finished = false;
-  bool abandoned = false;  // quit without saving
+  bool abandoned = false;          // quit without saving
   std::optional<recordedRun> run;  // the ended game as recorded
   std::optional<hallOfFame> fame;  // the hall of fame screen, while it is open
   bool statusFocus = false;

@@ -110,7 +110,8 @@ morgueFile WriteMorgueDump(const std::string& dataDir, const std::string& base,
       break;
     }
   }
-  if (out.Name.empty() && !out.Err) out.Err = tessera::Error("no free name in " + dir + " for " + base);
+  if (out.Name.empty() && !out.Err)
+    out.Err = tessera::Error("no free name in " + dir + " for " + base);
   ::unlink(pendingPath.c_str());
   return out;
 }

@@ -23,7 +23,7 @@ namespace {
 using runJson = nlohmann::ordered_json;
 
 constexpr std::array<std::string_view, 5> runEndingNames = {"rudurad", "artifact", "killed", "fell",
-                                                         "quit"};
+                                                            "quit"};
 constexpr std::string_view killedByLine = "| Killed by ";
 constexpr size_t maxRunText = 256;
 constexpr size_t maxRunAchievements = 256;
@@ -129,8 +129,9 @@ struct runFields {
   int32_t count(const char* name, int32_t min, int32_t max) {
     const runJson* v = field(name, &runJson::is_number_integer, "an integer");
     if (v == nullptr) return 0;
-    const bool fits = v->is_number_unsigned() ? v->get<uint64_t>() <= static_cast<uint64_t>(max)
-                                              : v->get<int64_t>() >= min && v->get<int64_t>() <= max;
+    const bool fits = v->is_number_unsigned()
+                          ? v->get<uint64_t>() <= static_cast<uint64_t>(max)
+                          : v->get<int64_t>() >= min && v->get<int64_t>() <= max;
     if (!fits) {
       problem = fmt::format("\"{}\" is out of range", name);
       return 0;
@@ -260,7 +261,8 @@ decodedRunLine DecodeRunLine(std::string_view line) {
   const auto known = std::find(runEndingNames.begin(), runEndingNames.end(), ending);
   if (known == runEndingNames.end()) return {std::nullopt, tessera::Error("unknown \"ending\"")};
   e.Ending = static_cast<runEnding>(known - runEndingNames.begin());
-  if (!isMorgueName(e.Morgue)) return {std::nullopt, tessera::Error("\"morgue\" is not a file name")};
+  if (!isMorgueName(e.Morgue))
+    return {std::nullopt, tessera::Error("\"morgue\" is not a file name")};
   return {std::move(e), {}};
 }
 
@@ -306,7 +308,8 @@ tessera::Error AppendRun(const std::string& path, const runEntry& e) {
   } else if (::fsync(fd) != 0) {
     err = tessera::Error("recording the game: " + runsError("fsync", path));
   }
-  if (::close(fd) != 0 && !err) err = tessera::Error("recording the game: " + runsError("close", path));
+  if (::close(fd) != 0 && !err)
+    err = tessera::Error("recording the game: " + runsError("close", path));
   return err;
 }
 
@@ -399,9 +402,8 @@ std::string RunRow(const runEntry& e) {
 std::string RunsReport(const std::vector<runEntry>& entries) {
   if (entries.empty()) return "No finished game recorded yet.\n";
   constexpr size_t shown = 20;
-  const std::string header =
-      fmt::format("{:>4} {:<40} {:>5} {:>6}  {:<16}  {}\n", "", "outcome", "depth", "turns",
-                  "date", "seed");
+  const std::string header = fmt::format("{:>4} {:<40} {:>5} {:>6}  {:<16}  {}\n", "", "outcome",
+                                         "depth", "turns", "date", "seed");
   std::string out = "Hall of fame: the best runs (wizard games are not ranked)\n" + header;
   const std::vector<runEntry> best = BestRuns(entries);
   for (size_t i = 0; i < best.size() && i < shown; ++i) {

@@ -93,7 +93,8 @@ TEST(RunsTest, EachEndingGivesItsEntry) {
        0,
        false,
        false,
-       {timelineLine(6, 1500, "Killed by earth dragon"), timelineLine(6, 1500, "Achievement: Acrobat")},
+       {timelineLine(6, 1500, "Killed by earth dragon"),
+        timelineLine(6, 1500, "Achievement: Acrobat")},
        EndingKilled,
        "killed by an earth dragon at depth 6",
        6},
@@ -139,7 +140,8 @@ TEST(RunsTest, EachEndingGivesItsEntry) {
   }
 }
 
-runEntry runOf(std::string date, runEnding ending, int32_t depth, int32_t turns, bool wizard = false) {
+runEntry runOf(std::string date, runEnding ending, int32_t depth, int32_t turns,
+               bool wizard = false) {
   runEntry e;
   e.Date = std::move(date);
   e.Version = Version;
@@ -245,7 +247,7 @@ TEST(RunsTest, TheHallOfFameOrdersVictoriesThenDepthThenFewerTurns) {
   const runEntry wizardWin = runOf("2027-01-05T10:00:00Z", EndingArtifact, 11, 10, true);
   const runEntry shallowQuit = runOf("2027-01-06T10:00:00Z", EndingQuit, 2, 50);
   const runEntry sameButLater = runOf("2027-01-07T10:00:00Z", EndingKilled, 10, 900);
-  const std::vector<runEntry> all = {deepDeath, slowWin, fastWin,     artifact,
+  const std::vector<runEntry> all = {deepDeath, slowWin,     fastWin,     artifact,
                                      wizardWin, shallowQuit, sameButLater};
   EXPECT_EQ(BestRuns(all), (std::vector<runEntry>{artifact, fastWin, slowWin, deepDeath,
                                                   sameButLater, shallowQuit}));
@@ -256,9 +258,16 @@ TEST(RunsTest, TheHallOfFameOrdersVictoriesThenDepthThenFewerTurns) {
   EXPECT_EQ(RankLine(RankOf(all, artifact)), "This game is your best of 6 games.");
   EXPECT_EQ(RankLine({1, 1}), "This is your first game in the hall of fame.");
   EXPECT_EQ(RankLine(RankOf(all, wizardWin)), "");
-  for (const auto& [n, text] : std::vector<std::pair<int32_t, std::string>>{
-           {1, "1st"}, {2, "2nd"}, {3, "3rd"}, {4, "4th"}, {11, "11th"}, {12, "12th"},
-           {13, "13th"}, {21, "21st"}, {102, "102nd"}, {111, "111th"}}) {
+  for (const auto& [n, text] : std::vector<std::pair<int32_t, std::string>>{{1, "1st"},
+                                                                            {2, "2nd"},
+                                                                            {3, "3rd"},
+                                                                            {4, "4th"},
+                                                                            {11, "11th"},
+                                                                            {12, "12th"},
+                                                                            {13, "13th"},
+                                                                            {21, "21st"},
+                                                                            {102, "102nd"},
+                                                                            {111, "111th"}}) {
     EXPECT_EQ(Ordinal(n), text);
   }
   const std::string report = RunsReport(all);
@@ -281,7 +290,8 @@ TEST(RunsTest, ARecordedGameLeavesItsLineAndCharacterFileAndRanks) {
   EXPECT_EQ(first.Entry.Morgue, "2027-01-04T11-50-00Z-seed-777");
   EXPECT_EQ(first.Rank.Rank, 1);
   EXPECT_EQ(first.Rank.Games, 1);
-  const std::string dump = runsFileText(home.DataDir() / "morgue/2027-01-04T11-50-00Z-seed-777.txt");
+  const std::string dump =
+      runsFileText(home.DataDir() / "morgue/2027-01-04T11-50-00Z-seed-777.txt");
   EXPECT_NE(dump.find("You escaped from Zudezazi Clan's domain alive!"), std::string::npos);
   EXPECT_NE(dump.find("Seed: 777 (play it again with -s 777)."), std::string::npos);
 
