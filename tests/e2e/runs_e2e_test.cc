@@ -65,6 +65,19 @@ class RunsE2ETest : public testing::Test {
     ASSERT_TRUE(StartPastWelcome(s, home.Root(), {"-s", std::to_string(runsSeed)}));
   }
 
+  // A game whose killing hit by the monster kind killer is already taken, played to its death
+  // screen on the next turn.
+  void playToDeath(const std::string& killer, std::unique_ptr<TmuxSession>& s) {
+    sundrelin::game g;
+    emptyLevelAt(g, 1);
+    g.Player.HP = 0;
+    g.Stats.Story.push_back("Depth  1|Turn     3| Killed by " + killer);
+    start(&g, s);
+    ASSERT_TRUE(s);
+    s->SendKeys({"."});
+    ASSERT_TRUE(s->WaitForText("You die...")) << s->Capture();
+  }
+
   std::vector<sundrelin::runEntry> recorded() const {
     return sundrelin::ReadRuns(home.File(sundrelin::RunsFileName).string()).Runs.Entries;
   }
@@ -74,17 +87,10 @@ class RunsE2ETest : public testing::Test {
 
 TEST_F(RunsE2ETest, DeathWinAndQuitAreRecordedRankedListedAndReplayed) {
   {
-    // A killing hit already taken: the next turn ends the game.
-    sundrelin::game g;
-    emptyLevelAt(g, 1);
-    g.Player.HP = 0;
-    g.Stats.Story.push_back("Depth  1|Turn     3| Killed by guard");
     std::unique_ptr<TmuxSession> session;
-    start(&g, session);
+    playToDeath("guard", session);
     ASSERT_TRUE(session);
     TmuxSession& s = *session;
-    s.SendKeys({"."});
-    ASSERT_TRUE(s.WaitForText("You die...")) << s.Capture();
     s.SendKeys({"x"});
     ASSERT_TRUE(s.WaitForText("This is your first game in the hall of fame.")) << s.Capture();
     EXPECT_TRUE(s.WaitForText("Press H for the hall of fame.")) << s.Capture();
@@ -186,16 +192,10 @@ TEST_F(RunsE2ETest, DeathWinAndQuitAreRecordedRankedListedAndReplayed) {
 }
 
 TEST_F(RunsE2ETest, AGameEndedWhileItsWindowClosesIsStillRecorded) {
-  sundrelin::game g;
-  emptyLevelAt(g, 1);
-  g.Player.HP = 0;
-  g.Stats.Story.push_back("Depth  1|Turn     3| Killed by dog");
   std::unique_ptr<TmuxSession> session;
-  start(&g, session);
+  playToDeath("dog", session);
   ASSERT_TRUE(session);
   TmuxSession& s = *session;
-  s.SendKeys({"."});
-  ASSERT_TRUE(s.WaitForText("You die...")) << s.Capture();
   s.KillPane();
   ASSERT_TRUE(s.WaitExit().has_value());
   const std::vector<sundrelin::runEntry> runs = recorded();
