@@ -9,6 +9,7 @@
 #include "sundrelin/interface/terminal.h"
 #include "sundrelin/options.h"
 #include "sundrelin/persist/io.h"
+#include "sundrelin/persist/morgue.h"
 #include "sundrelin/persist/settings.h"
 #include "sundrelin/replay_export.h"
 #include "sundrelin/replay_run.h"
@@ -30,6 +31,7 @@ int main(int argc, char** argv) {
     std::printf("%s\n", sundrelin::Version);
     return 0;
   }
+  if (opts.Runs) return sundrelin::PrintRuns();
   sundrelin::SetNoAnimations(opts.NoAnimations);
   if (tessera::Error err = sundrelin::initConfig()) tessera::LogLine(err.Text());
   sundrelin::styler styles;

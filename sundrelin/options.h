@@ -16,6 +16,7 @@ struct Options {
   std::string LogFile;
   std::string Cast;              // export the replay to this asciicast file instead of playing it
   std::optional<uint64_t> Seed;  // seeds the game's generators; the clock when absent
+  bool Runs = false;             // print the hall of fame and the recent games
 };
 
 struct ParsedOptions {

@@ -15,6 +15,7 @@
 #include "fmt/format.h"
 #include "sundrelin/interface/model.h"
 #include "sundrelin/persist/io.h"
+#include "sundrelin/persist/morgue.h"
 #include "sundrelin/persist/settings.h"
 #include "tessera/log.h"
 #include "tessera/stream.h"
@@ -60,6 +61,15 @@ void keepReplay(const std::string& dir) {
   const std::string replay = dir + "/" + ReplayFileName;
   if (::rename(part.c_str(), replay.c_str()) != 0) {
     tessera::LogLine("writing replay file: " + sysError("rename", part + " " + replay));
+  }
+}
+
+// The finished game's recording also stays beside its character file.
+void keepInMorgue(const model& md, const std::string& dir) {
+  if (!md.run || md.run->Entry.Morgue.empty()) return;
+  const std::string replay = dir + "/" + ReplayFileName;
+  if (tessera::Error err = KeepMorgueReplay(dir, md.run->Entry.Morgue, replay)) {
+    tessera::LogLine("keeping the recording in the morgue: " + err.Text());
   }
 }
 
@@ -138,9 +148,11 @@ int RunGame(const std::string& logFile, tessera::Driver& driver) {
   }
   if (reportQuitSave(md)) return 1;
   recording.Close();
+  if (md.finished || md.abandoned) md.recordRun();
   if (md.finished && !dir.Err) {
     if (tessera::Error rm = RemoveDataFile(SaveFileName)) tessera::LogLine(rm.Text());
     keepReplay(dir.Path);
+    keepInMorgue(md, dir.Path);
   }
   return 0;
 }

@@ -408,6 +408,7 @@ void model::drawAnimationFrame() {
 }
 
 tessera::Grid model::Draw() {
+  if (fame) return fame->Draw();
   if (!anims.frames.empty()) {
     if (!anims.draw) return gd.Slice({});
     drawAnimationFrame();

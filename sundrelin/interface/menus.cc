@@ -34,6 +34,7 @@ constexpr int32_t loreStudentDepths = 4;
 
 constexpr std::array<action, 6> actionMenuEntries = {
     ActionLogs, ActionHelpKeyboard, ActionHelpExamine, ActionSettings, ActionSave, ActionQuit};
+constexpr std::string_view hallOfFameEntry = "Hall of fame";
 constexpr std::array<action, 2> wizardMenuEntries = {ActionInfo, ActionWizardToggleMode};
 
 // Every second entry is shaded, so that long lines are easy to follow.
@@ -154,7 +155,12 @@ void model::equipMagaraMenu() {
   equipLabel.Content = tessera::ui::Text(ground->second.Desc()).Format(descriptionWidth);
 }
 
-void model::openMenu() { showMenu("Menu", actionTexts(actionMenuEntries), menuActions); }
+void model::openMenu() {
+  std::vector<std::string> texts = actionTexts(actionMenuEntries);
+  // The hall of fame is a screen of its own, not an action with keys.
+  texts.push_back(fmt::sprintf("%c - %s", static_cast<char>('a' + texts.size()), hallOfFameEntry));
+  showMenu("Menu", texts, menuActions);
+}
 
 void model::openSettings() { showMenu("Settings", actionTexts(SettingsActions), menuSettings); }
 
@@ -218,6 +224,11 @@ tessera::Effect model::updateMenu(const tessera::Msg& msg) {
     case menuSettings:
       return runMenuAction(SettingsActions[static_cast<size_t>(i)]);
     case menuActions:
+      if (static_cast<size_t>(i) == actionMenuEntries.size()) {
+        mode = modeNormal;
+        openHallOfFame();
+        return nullptr;
+      }
       return runMenuAction(actionMenuEntries[static_cast<size_t>(i)]);
     case menuWizard:
       return runMenuAction(wizardMenuEntries[static_cast<size_t>(i)]);
@@ -335,7 +346,8 @@ void model::readScroll() {
 void model::wizardInfo() {
   smallPager.SetBox(titled("Wizard Info", pagerTitleColor));
   smallPager.SetLines(
-      {tessera::ui::Text(fmt::sprintf("Monsters: %d ", static_cast<int32_t>(g.Monsters.size())))});
+      {tessera::ui::Text(fmt::sprintf("Monsters: %d ", static_cast<int32_t>(g.Monsters.size()))),
+       tessera::ui::Text(fmt::sprintf("Seed: %d ", g.Seed))});
   smallPager.SetCursor(0, 0);
   mode = modeSmallPager;
 }

@@ -74,7 +74,8 @@ TEST_F(MenusTest, ActionMenuListsItsActionsAndSavesOrAsksToQuit) {
                                          "│c - Help (keyboard examine mode)",
                                          "│d - Settings and key bindings",
                                          "│e - Save and Quit",
-                                         "│f - Quit without saving"};
+                                         "│f - Quit without saving",
+                                         "│g - Hall of fame"};
   for (size_t i = 0; i < want.size(); ++i) {
     EXPECT_EQ(row(static_cast<int32_t>(i) + 1).substr(0, want[i].size()), want[i]);
   }
@@ -86,6 +87,15 @@ TEST_F(MenusTest, ActionMenuListsItsActionsAndSavesOrAsksToQuit) {
   EXPECT_EQ(lastLog(), "Do you really want to quit without saving? [y/N]");
   key("n");
   ASSERT_EQ(md.mode, modeNormal);
+
+  // The hall of fame is a screen over the game, which it leaves as it was.
+  key("M");
+  key("g");
+  ASSERT_TRUE(md.fame);
+  EXPECT_EQ(md.mode, modeNormal);
+  EXPECT_NE(md.Draw().String().find("Hall of fame"), std::string::npos);
+  key("Escape");
+  EXPECT_FALSE(md.fame);
 
   key("M");
   const Effect eff = key("e");
@@ -359,6 +369,7 @@ TEST_F(MenusTest, WizardMenuAndInformation) {
   EXPECT_EQ(md.mode, modeNormal);
   md.g.Wizard = true;
   md.g.Monsters.resize(3);
+  md.g.Seed = 987654321;
   key("@");
   ASSERT_EQ(md.mode, modeMenu);
   EXPECT_EQ(md.menuMode, menuWizard);
@@ -369,6 +380,7 @@ TEST_F(MenusTest, WizardMenuAndInformation) {
   ASSERT_EQ(md.mode, modeSmallPager);
   EXPECT_NE(row(2, 10).find("Wizard Info"), std::string::npos) << row(2, 10);
   EXPECT_PRED2(startsWith, row(3, 10), "│Monsters: 3 ");
+  EXPECT_PRED2(startsWith, row(4, 10), "│Seed: 987654321 ");
   key("Escape");
   key("@");
   key("b");

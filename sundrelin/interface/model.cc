@@ -164,6 +164,7 @@ void model::reportLoadFailure(const LoadResult& loaded) {
 Effect model::Update(const Msg& msg) {
   if (msg.type() == typeid(tessera::MsgInit)) return init();
   if (msg.type() == typeid(tessera::MsgQuit)) return quit();
+  if (std::optional<Effect> eff = updateHallOfFame(msg)) return std::move(*eff);
   anims.draw = false;
   if (const auto* anim = std::any_cast<msgAnim>(&msg)) return updateAnimation(*anim);
   if (!anims.frames.empty() && interrupts(msg)) {
@@ -271,6 +272,7 @@ Effect model::updateConfirmation(const Msg& msg) {
     case modeQuitConfirmation:
       if (!yes) return nullptr;
       mode = modeQuit;
+      abandoned = true;
       if (Error err = RemoveDataFile(SaveFileName)) {
         tessera::LogLine("Error removing save file: " + err.Text());
       }

@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "sundrelin/interface/actions.h"
+#include "sundrelin/interface/halloffame.h"
 #include "sundrelin/interface/statusline.h"
+#include "sundrelin/persist/morgue.h"
 #include "sundrelin/rules/game.h"
 #include "sundrelin/rules/player.h"
 #include "tessera/app.h"
@@ -169,6 +171,9 @@ class model final : public tessera::Model, public gameUI {
   void openWizardMenu();
   void readScroll();
   void wizardInfo();
+  void openHallOfFame();
+  // Records the game that ended (in the record of runs and the morgue), once.
+  void recordRun();
 
   // Examination and targeting.
   void examine(tessera::Point p);
@@ -246,6 +251,9 @@ class model final : public tessera::Model, public gameUI {
   keyTable keysNormal;
   keyTable keysTarget;
   bool finished = false;
+  bool abandoned = false;          // quit without saving
+  std::optional<recordedRun> run;  // the ended game as recorded
+  std::optional<hallOfFame> fame;  // the hall of fame screen, while it is open
   bool statusFocus = false;
   std::vector<statusItem> statusItems;  // what each entry of the status line stands for
   Animations anims;
@@ -259,6 +267,11 @@ class model final : public tessera::Model, public gameUI {
 
  private:
   void reportLoadFailure(const LoadResult& loaded);
+  // The hall of fame takes the message while it is open (and "H" on the end screen opens it);
+  // none when the message is not its own.
+  std::optional<tessera::Effect> updateHallOfFame(const tessera::Msg& msg);
+  // The end summary's lines about the record: the rank and the character file.
+  std::string runSummary() const;
   void buildWidgets();
   tessera::Effect update(const tessera::Msg& msg);
   tessera::Effect updateNormal(const tessera::Msg& msg);

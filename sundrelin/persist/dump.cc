@@ -32,10 +32,12 @@ std::string stateLine(const game& g) {
   return fmt::sprintf("You died while exploring depth %d of Zudezazi Clan's domain.", g.Depth);
 }
 
-// The header lines shared by the dump and the summary: wizard mode and the state.
+// The header lines shared by the dump and the summary: wizard mode, the state, and the seed that
+// plays the game again (unknown in games saved before seeds were kept).
 void appendState(const game& g, std::string& out) {
   if (g.Wizard) out += "**WIZARD MODE**\n";
   out += stateLine(g) + "\n";
+  if (g.Seed != 0) out += fmt::sprintf("Seed: %d (play it again with -s %d).\n", g.Seed, g.Seed);
 }
 
 void appendStory(const game& g, std::string& out) {
