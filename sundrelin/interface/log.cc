@@ -93,6 +93,21 @@ std::string_view ExplosionSound() {
   return sounds[static_cast<size_t>(ProcessRand().IntN(static_cast<int>(sounds.size())))];
 }
 
+std::vector<tessera::ui::StyledText> WrappedLines(const logEntry& e, int32_t width) {
+  const std::string text = markupText(e.String()).Format(width).Text();
+  // The style a line starts in: the wrapping may have split the entry's style code from it.
+  const std::string resume = fmt::format("@{}", MarkupLetter(e.Style));
+  std::vector<tessera::ui::StyledText> lines;
+  size_t start = 0;
+  for (;;) {
+    const size_t end = text.find('\n', start);
+    std::string line = text.substr(start, end == std::string::npos ? end : end - start);
+    lines.push_back(markupText(lines.empty() ? std::move(line) : resume + line));
+    if (end == std::string::npos) return lines;
+    start = end + 1;
+  }
+}
+
 tessera::ui::StyledText DrawLog(const game& g) {
   tessera::ui::StyledText shown = markupText("");
   for (auto it = g.Log.rbegin(); it != g.Log.rend(); ++it) {
