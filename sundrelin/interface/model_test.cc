@@ -377,10 +377,11 @@ TEST_F(ModelTest, QuitRequestSavesUnlessTheGameIsOver) {
 }
 
 TEST_F(ModelTest, AFailedSaveOnAQuitRequestIsKeptForTheReport) {
-  fs::create_directories(home.File("temp-save"));  // the save cannot be written
+  fs::create_directories(home.File("save") / "x");  // the save cannot be written
   EXPECT_TRUE(ends(md.Update(tessera::MsgQuit{})));
-  EXPECT_EQ(md.quitSaveError.Text(),
-            "open " + home.File("temp-save").string() + ": Is a directory");
+  const std::string err = md.quitSaveError.Text();
+  EXPECT_TRUE(err.starts_with("rename " + home.File("temp-save.").string())) << err;
+  EXPECT_TRUE(err.ends_with(" " + home.File("save").string() + ": Is a directory")) << err;
 }
 
 TEST_F(ModelTest, SaveAndQuit) {

@@ -164,16 +164,20 @@ TEST_F(GameFilesE2ETest, AnUnusableDataDirectoryIsSaidOnce) {
 // A save that fails when the player leaves (a full disk, say) is told on the terminal the
 // player gets back, naming the file, and the exit status says it.
 TEST_F(GameFilesE2ETest, AFailedSaveOnQuitIsReportedAfterTheTerminalIsBack) {
-  fs::create_directories(dataDir() / "temp-save");
   TmuxSession s(game());
   ASSERT_TRUE(LeaveWelcome(s));
+  fs::create_directories(dataDir() / "save" / "x");  // the save cannot replace it
   s.Signal(SIGTERM);
   EXPECT_EQ(s.WaitExit(), 1);
   EXPECT_EQ(s.WaitForFormat("#{alternate_on}", "0"), "0");
-  const std::string report = "Error: the game could not be saved: open " +
-                             (dataDir() / "temp-save").string() + ": Is a directory";
-  EXPECT_TRUE(waitForLine(s, report)) << s.Capture();
-  EXPECT_FALSE(fs::exists(dataDir() / "save"));
+  EXPECT_TRUE(waitForLine(s, "Error: the game could not be saved: rename " +
+                                 (dataDir() / "temp-save.").string()))
+      << s.Capture();
+  EXPECT_TRUE(waitForLine(s, (dataDir() / "save").string() + ": Is a directory")) << s.Capture();
+  EXPECT_TRUE(fs::is_directory(dataDir() / "save" / "x"));
+  for (const auto& e : fs::directory_iterator(dataDir())) {
+    EXPECT_FALSE(e.path().filename().string().starts_with("temp-")) << e.path();
+  }
 }
 
 TEST_F(GameFilesE2ETest, AFullDiskUnderTheRecordingIsReportedNamingTheFile) {
