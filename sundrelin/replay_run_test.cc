@@ -147,6 +147,7 @@ TEST_F(ReplayRunTest, TheDefaultReplayNeedsTheDataDirectory) {
   fs::current_path(root);
   fs::copy_file(root / "rec", root / "_");
   ::setenv("LOCALAPPDATA", (root / "rec").c_str(), 1);  // the data directory cannot be made
+  driver.Post(tessera::MsgKeyDown{.Key = "q"});
   EXPECT_EQ(RunReplay("_", driver), 1);
   fs::current_path(cwd);
   EXPECT_THAT(logged(), HasSubstr("building data directory: mkdir "));
