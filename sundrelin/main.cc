@@ -2,9 +2,9 @@
 // driver with the game's colours (and ASCII glyphs where the locale has no others) on a terminal
 // of at least 80×24, then play or replay.
 #include <cstdio>
-#include <utility>
 #include <exception>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "sundrelin/interface/terminal.h"

@@ -134,7 +134,8 @@ TEST_F(ReplayRunTest, FilesThatCannotBeReplayed) {
   ASSERT_EQ(::mkfifo((root / "fifo").c_str(), 0644), 0);
   for (const std::string& path : {(root / "fifo").string(), std::string("/dev/zero")}) {
     EXPECT_EQ(RunReplay(path, driver), 1);
-    EXPECT_THAT(logged(), HasSubstr("loading replay file: open " + path + ": not a regular file\n"));
+    EXPECT_THAT(logged(),
+                HasSubstr("loading replay file: open " + path + ": not a regular file\n"));
   }
   EXPECT_EQ(driver.Inits, 0);
 }

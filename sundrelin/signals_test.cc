@@ -5,8 +5,8 @@
 #include <chrono>
 #include <csignal>
 #include <optional>
-#include <typeinfo>
 #include <thread>
+#include <typeinfo>
 
 #include "gtest/gtest.h"
 

@@ -617,8 +617,10 @@ TEST_F(ModelTest, ASaveThatCannotBeLoadedIsToldBeforePlay) {
     for (int32_t x = 11; x < 69; ++x) tessera::AppendUTF8(shown, gd.At({x, y}).Rune);
   }
   std::erase(shown, ' ');
-  std::string warning = "Warning: could not load old saved game… starting new game. The old one "
-                        "is kept as " + (deep / "sundrelin" / "save.bad").string() + ".";
+  std::string warning =
+      "Warning: could not load old saved game… starting new game. The old one "
+      "is kept as " +
+      (deep / "sundrelin" / "save.bad").string() + ".";
   std::erase(warning, ' ');
   EXPECT_NE(shown.find(warning), std::string::npos) << shown;
   EXPECT_NE(shown.find("[(x)tocontinue]"), std::string::npos) << shown;

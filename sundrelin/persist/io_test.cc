@@ -179,14 +179,10 @@ TEST(SaveFileTest, AFailedStepLeavesTheOldFileAndReportsTheStep) {
     std::string kept;        // the content of the file afterwards
   };
   const std::vector<stepCase> cases = {
-      {writeStep::None, "", "new content"},
-      {writeStep::OpenTemp, "open ", "old"},
-      {writeStep::Write, "write ", "old"},
-      {writeStep::SyncTemp, "sync ", "old"},
-      {writeStep::CloseTemp, "close ", "old"},
-      {writeStep::Rename, "rename ", "old"},
-      {writeStep::OpenDir, "open ", "new content"},
-      {writeStep::SyncDir, "sync ", "new content"},
+      {writeStep::None, "", "new content"},         {writeStep::OpenTemp, "open ", "old"},
+      {writeStep::Write, "write ", "old"},          {writeStep::SyncTemp, "sync ", "old"},
+      {writeStep::CloseTemp, "close ", "old"},      {writeStep::Rename, "rename ", "old"},
+      {writeStep::OpenDir, "open ", "new content"}, {writeStep::SyncDir, "sync ", "new content"},
   };
   for (const stepCase& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.step));
@@ -277,8 +273,8 @@ TEST(OpenRegularFileTest, RefusesWhatIsNotARegularFile) {
   const std::vector<openCase> cases = {
       {home.File("file").string(), O_RDONLY, "", false},
       {home.File("new").string(), O_WRONLY | O_CREAT | O_TRUNC, "", false},
-      {home.File("missing").string(), O_RDONLY, "open " + home.File("missing").string() +
-                                                    ": No such file or directory", true},
+      {home.File("missing").string(), O_RDONLY,
+       "open " + home.File("missing").string() + ": No such file or directory", true},
       {fifo, O_RDONLY, "open " + fifo + ": not a regular file", false},
       {fifo, O_RDWR | O_CREAT, "open " + fifo + ": not a regular file", false},
       {dir, O_RDONLY, "open " + dir + ": not a regular file", false},
@@ -488,8 +484,8 @@ TEST_F(ConfigFileTest, InitConfigLoadsSavedBindingsAndReplacesDamage) {
   // A FIFO is damage too, replaced by a file of the defaults.
   fs::remove(home.File("config.cbor"));
   ASSERT_EQ(::mkfifo(home.File("config.cbor").c_str(), 0644), 0);
-  EXPECT_EQ(initConfig().Text(), "Error loading config: open " +
-                                     home.File("config.cbor").string() + ": not a regular file");
+  EXPECT_EQ(initConfig().Text(), "Error loading config: open " + home.File("config.cbor").string() +
+                                     ": not a regular file");
   EXPECT_TRUE(fs::is_regular_file(home.File("config.cbor")));
   EXPECT_EQ(GameConfig(), config{});
 }

@@ -138,16 +138,16 @@ TEST_F(DataDirE2ETest, FifosElsewhereAreRefusedWithoutWaiting) {
     ASSERT_TRUE(LeaveWelcome(s));
     s.SendKeys({"S"});
     ASSERT_EQ(s.WaitExit(), 0);
-    EXPECT_TRUE(waitForLine(s, "Error loading config: open " + (dataDir() / "config.cbor").string() +
-                                   ": not a regular file"))
+    EXPECT_TRUE(waitForLine(s, "Error loading config: open " +
+                                   (dataDir() / "config.cbor").string() + ": not a regular file"))
         << s.Capture();
     EXPECT_TRUE(waitForLine(s, "opening log file: open " + fifo.string() + ": ")) << s.Capture();
     EXPECT_TRUE(fs::is_regular_file(dataDir() / "config.cbor"));
   }
   TmuxSession replay(game({"-r", fifo.string()}));
   EXPECT_EQ(replay.WaitExit(), 1);
-  EXPECT_TRUE(waitForLine(replay, "loading replay file: open " + fifo.string() +
-                                      ": not a regular file"))
+  EXPECT_TRUE(
+      waitForLine(replay, "loading replay file: open " + fifo.string() + ": not a regular file"))
       << replay.Capture();
 }
 
@@ -177,8 +177,7 @@ TEST_F(DataDirE2ETest, TheDefaultReplayWithoutADataDirectory) {
   }
   fs::copy_file(dataDir() / "replay.part", home.Root() / "_");
   SessionOptions o = game();
-  o.Command = {"sh", "-c", "cd \"$0\" && exec \"$1\" -r _", home.Root().string(),
-               SUNDRELIN_BINARY};
+  o.Command = {"sh", "-c", "cd \"$0\" && exec \"$1\" -r _", home.Root().string(), SUNDRELIN_BINARY};
   o.Env.push_back("HOME=relative");
   TmuxSession s(o);
   EXPECT_EQ(s.WaitExit(), 1);

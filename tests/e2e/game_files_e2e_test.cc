@@ -170,8 +170,8 @@ TEST_F(GameFilesE2ETest, AFailedSaveOnQuitIsReportedAfterTheTerminalIsBack) {
   s.Signal(SIGTERM);
   EXPECT_EQ(s.WaitExit(), 1);
   EXPECT_EQ(s.WaitForFormat("#{alternate_on}", "0"), "0");
-  EXPECT_TRUE(waitForLine(s, "Error: the game could not be saved: rename " +
-                                 (dataDir() / "temp-save.").string()))
+  EXPECT_TRUE(waitForLine(
+      s, "Error: the game could not be saved: rename " + (dataDir() / "temp-save.").string()))
       << s.Capture();
   EXPECT_TRUE(waitForLine(s, (dataDir() / "save").string() + ": Is a directory")) << s.Capture();
   EXPECT_TRUE(fs::is_directory(dataDir() / "save" / "x"));
