@@ -35,6 +35,15 @@ class DataDirE2ETest : public testing::Test {
       return screen.find(text) != std::string::npos;
     });
   }
+  // Plays a game that saves at once and copies its recording to path.
+  testing::AssertionResult recordingAs(const fs::path& path) const {
+    TmuxSession s(game());
+    if (testing::AssertionResult left = LeaveWelcome(s); !left) return left;
+    s.SendKeys({"S"});
+    if (s.WaitExit() != 0) return testing::AssertionFailure() << "no save:\n" << s.Capture();
+    fs::copy_file(dataDir() / "replay.part", path);
+    return testing::AssertionSuccess();
+  }
   std::vector<std::string> temporaryFiles() const {
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(dataDir())) {
@@ -84,17 +93,15 @@ TEST_F(DataDirE2ETest, OneGameAtATimeAndNoStaleLockAfterAKill) {
 
 // A replay needs no lock: it reads while a game plays.
 TEST_F(DataDirE2ETest, AReplayRunsBesideAGame) {
-  {
-    TmuxSession s(game());
-    ASSERT_TRUE(LeaveWelcome(s));
-    s.SendKeys({"S"});
-    ASSERT_EQ(s.WaitExit(), 0);
-  }
-  fs::copy_file(dataDir() / "replay.part", home.Root() / "earlier");
+  ASSERT_TRUE(recordingAs(home.Root() / "earlier"));
   TmuxSession playing(game());
   ASSERT_TRUE(playing.WaitForText("SUNDRELIN")) << playing.Capture();
   TmuxSession replay(game({"-r", (home.Root() / "earlier").string()}));
-  EXPECT_TRUE(replay.WaitForText("SUNDRELIN")) << replay.Capture();
+  // The recorded frames, whichever one is on the screen.
+  EXPECT_TRUE(replay.WaitUntil([](const std::string& screen) {
+    return screen.find("SUNDRELIN") != std::string::npos ||
+           screen.find("Press ? for help") != std::string::npos;
+  })) << replay.Capture();
   EXPECT_FALSE(replay.ExitStatus().has_value());
   replay.SendKeys({"q"});
   EXPECT_EQ(replay.WaitExit(), 0);
@@ -169,13 +176,7 @@ TEST_F(DataDirE2ETest, ABurstOfTerminationRequestsEndsWithTheSave) {
 // "_" names the replay of the data directory; without one there is nothing to replay, whatever
 // a file "_" of the working directory holds.
 TEST_F(DataDirE2ETest, TheDefaultReplayWithoutADataDirectory) {
-  {
-    TmuxSession s(game());
-    ASSERT_TRUE(LeaveWelcome(s));
-    s.SendKeys({"S"});
-    ASSERT_EQ(s.WaitExit(), 0);
-  }
-  fs::copy_file(dataDir() / "replay.part", home.Root() / "_");
+  ASSERT_TRUE(recordingAs(home.Root() / "_"));
   SessionOptions o = game();
   o.Command = {"sh", "-c", "cd \"$0\" && exec \"$1\" -r _", home.Root().string(), SUNDRELIN_BINARY};
   o.Env.push_back("HOME=relative");
