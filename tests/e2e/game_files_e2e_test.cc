@@ -112,13 +112,15 @@ TEST_F(GameFilesE2ETest, ASaveThatCannotBeLoadedIsKeptAsSaveBad) {
   std::ofstream(dataDir() / "save") << damaged;
   TmuxSession s(game());
   ASSERT_TRUE(LeaveWelcome(s));
-  // The first noises of the new level may already have pushed the warning up the log; the
-  // history shows it, cut at the box's edge.
+  // Told in a box to acknowledge, then kept in the history, wrapped.
+  const std::string warning = "Warning: could not load old saved game… starting new game.";
+  EXPECT_TRUE(waitForLine(s, warning)) << s.Capture();
+  s.SendKeys({"x"});
   s.SendKeys({"m"});
-  EXPECT_TRUE(waitForLine(s,
-                          "Warning: could not load old saved game… starting new game. The old "
-                          "one is kept"))
-      << s.Capture();
+  EXPECT_TRUE(s.WaitUntil([&](const std::string& screen) {
+    return screen.find(warning + " The old one is kept") != std::string::npos &&
+           screen.find((dataDir() / "save.bad").string() + ".") != std::string::npos;
+  })) << s.Capture();
   s.SendKeys({"Space"});
   s.SendKeys({"S"});
   ASSERT_EQ(s.WaitExit(), 0);
