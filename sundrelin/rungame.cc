@@ -168,6 +168,7 @@ int RunGame(const std::string& logFile, tessera::Driver& driver) {
   const tessera::Error& err = run.Err;
   if (run.Crashed) {
     reportCrash(dir, md, *run.Crashed);
+    SetLoggingToFile(false);
     return 1;
   }
 
