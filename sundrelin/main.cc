@@ -4,10 +4,12 @@
 #include <cstdio>
 #include <exception>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "sundrelin/interface/terminal.h"
 #include "sundrelin/options.h"
+#include "sundrelin/persist/datalock.h"
 #include "sundrelin/persist/io.h"
 #include "sundrelin/persist/morgue.h"
 #include "sundrelin/persist/settings.h"
@@ -17,6 +19,34 @@
 #include "tessera-term/driver.h"
 #include "tessera/log.h"
 #include "tessera/rand.h"
+
+namespace {
+
+struct playLock {
+  sundrelin::DataLock Lock;
+  bool Refused = false;
+};
+
+// A game holds its data directory alone. Without a data directory or a lock file the game still
+// runs (it says why it cannot save); only another game holding the lock stops it.
+playLock lockForPlay() {
+  const sundrelin::DataDirResult dir = sundrelin::DataDir();
+  if (dir.Err) return {};
+  sundrelin::DataLockResult res = sundrelin::LockDataDir(dir.Path);
+  if (res.Busy) {
+    std::fprintf(stderr, "another Sundrelin game is running with the data directory %s\n",
+                 dir.Path.c_str());
+    return {{}, true};
+  }
+  if (res.Err) {
+    tessera::LogLine(res.Err.Text());
+    return {};
+  }
+  sundrelin::RemoveStaleTemps(dir.Path);
+  return {std::move(res.Lock), false};
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   const sundrelin::ParsedOptions parsed =
@@ -33,6 +63,10 @@ int main(int argc, char** argv) {
   }
   if (opts.Runs) return sundrelin::PrintRuns();
   sundrelin::SetNoAnimations(opts.NoAnimations);
+  // Taken before the configuration is read and the terminal touched; held until the end.
+  const bool playing = opts.Replay.empty() && opts.Cast.empty();
+  const playLock lock = playing ? lockForPlay() : playLock{};
+  if (lock.Refused) return 1;
   if (tessera::Error err = sundrelin::initConfig()) tessera::LogLine(err.Text());
   sundrelin::styler styles;
   sundrelin::asciiRunes ascii;

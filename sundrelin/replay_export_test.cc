@@ -172,8 +172,8 @@ TEST_F(ReplayExportTest, FailuresLeaveNoFileBehind) {
 
   fullDisk disk;
   EXPECT_EQ(ExportReplayWith(disk, good.string(), root + "/a.cast"), 1);
-  EXPECT_THAT(logged(), HasSubstr("writing cast file: write " + root +
-                                  "/temp-a.cast: No space left on device"));
+  EXPECT_THAT(logged(), HasSubstr("writing cast file: write " + root + "/temp-a.cast."));
+  EXPECT_THAT(logged(), HasSubstr(": No space left on device"));
   EXPECT_THAT(dirEntries(), testing::UnorderedElementsAre("good", "text", "dir"));
 }
 

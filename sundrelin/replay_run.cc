@@ -3,8 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
+#include <utility>
 
 #include "sundrelin/persist/io.h"
 #include "tessera/log.h"
@@ -38,15 +37,17 @@ int RunReplay(const std::string& path, tessera::Driver& driver) {
   std::string file = path;
   if (file == "_") {
     DataDirResult dir = DataDir();
+    // "_" names no file of its own: reading one of that name would replay something else.
     if (dir.Err) {
       tessera::LogLine(dir.Err.Text());
-    } else {
-      file = dir.Path + "/replay";
+      return 1;
     }
+    file = dir.Path + "/" + ReplayFileName;
   }
-  const openFile f(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+  OpenedFile opened = OpenRegularFile(file, O_RDONLY);
+  const openFile f(opened.Fd);
   if (f.Fd() < 0) {
-    tessera::LogLine("loading replay file: open " + file + ": " + std::strerror(errno));
+    tessera::LogLine("loading replay file: " + opened.Err.Text());
     return 1;
   }
   tessera::FileReader reader(f.Fd());

@@ -1,6 +1,7 @@
 #include "sundrelin/replay_run.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -24,6 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::HasSubstr;
+using testing::Not;
 using testing::StartsWith;
 
 std::vector<tessera::Frame> frames(int n) {
@@ -128,12 +130,30 @@ TEST_F(ReplayRunTest, FilesThatCannotBeReplayed) {
                                   ": No such file or directory\n"));
   EXPECT_EQ(RunReplay((root / "text").string(), driver), 1);
   EXPECT_THAT(logged(), HasSubstr("frame decoder: frame decoding: gzip: "));
+  // Neither waits for a writer nor reads a device.
+  ASSERT_EQ(::mkfifo((root / "fifo").c_str(), 0644), 0);
+  for (const std::string& path : {(root / "fifo").string(), std::string("/dev/zero")}) {
+    EXPECT_EQ(RunReplay(path, driver), 1);
+    EXPECT_THAT(logged(),
+                HasSubstr("loading replay file: open " + path + ": not a regular file\n"));
+  }
   EXPECT_EQ(driver.Inits, 0);
+}
 
-  ::setenv("LOCALAPPDATA", (root / "text").c_str(), 1);  // the data directory cannot be made
+// "_" names the data directory's replay: without a data directory there is none, whatever
+// "./_" holds.
+TEST_F(ReplayRunTest, TheDefaultReplayNeedsTheDataDirectory) {
+  writeFile(root / "rec", recording(frames(2)));
+  const fs::path cwd = fs::current_path();
+  fs::current_path(root);
+  fs::copy_file(root / "rec", root / "_");
+  ::setenv("LOCALAPPDATA", (root / "rec").c_str(), 1);  // the data directory cannot be made
+  driver.Post(tessera::MsgKeyDown{.Key = "q"});
   EXPECT_EQ(RunReplay("_", driver), 1);
+  fs::current_path(cwd);
   EXPECT_THAT(logged(), HasSubstr("building data directory: mkdir "));
-  EXPECT_THAT(logged(), HasSubstr("loading replay file: open _: "));
+  EXPECT_THAT(logged(), Not(HasSubstr("loading replay file")));
+  EXPECT_EQ(driver.Inits, 0);
 }
 
 TEST_F(ReplayRunTest, AppFailureEndsWithStatusOne) {

@@ -7,16 +7,20 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
 
 #include "fmt/format.h"
+#include "sundrelin/crashreport.h"
 #include "sundrelin/interface/model.h"
 #include "sundrelin/persist/io.h"
 #include "sundrelin/persist/morgue.h"
 #include "sundrelin/persist/settings.h"
+#include "tessera/error.h"
 #include "tessera/log.h"
 #include "tessera/stream.h"
 
@@ -95,6 +99,43 @@ class recordingWriter final : public tessera::Writer {
   std::string path;
 };
 
+struct started {
+  tessera::Error Err;
+  std::optional<crashFailure> Crashed;
+};
+
+// Runs the game to its end. A failure raised inside the loop unwinds through the App, which gives
+// the terminal back on the way; nothing is saved after it, so the last good save stays.
+started start(tessera::App& app) {
+  app.CatchPanics = false;
+  try {
+    return {app.Start(), std::nullopt};
+  } catch (const tessera::PanicError& e) {
+    return {tessera::Error(e.what()), crashFailure{e.what(), e.Trace()}};
+  } catch (const std::exception& e) {
+    return {tessera::Error(e.what()), crashFailure{e.what(), tessera::StackTrace()}};
+  } catch (...) {
+    return {tessera::Error("unknown failure"), crashFailure{"unknown failure", ""}};
+  }
+}
+
+// Tells the player, on the terminal they have back, what stopped the game and where the report
+// for it is.
+void reportCrash(const DataDirResult& dir, const model& md, const crashFailure& failure) {
+  tessera::LogToStderr();
+  tessera::LogLine("Sundrelin stopped on an internal error: " + failure.Text);
+  if (dir.Err) {
+    tessera::LogLine("No crash report: " + dir.Err.Text());
+    return;
+  }
+  if (tessera::Error err = WriteCrashReport(dir.Path, md.g, RunSeed(), failure)) {
+    tessera::LogLine("No crash report: " + err.Text());
+    return;
+  }
+  tessera::LogLine("The crash report is in " + dir.Path + "/" + CrashFileName +
+                   "; the last saved game is kept.");
+}
+
 }  // namespace
 
 int RunGame(const std::string& logFile, tessera::Driver& driver) {
@@ -115,11 +156,12 @@ int RunGame(const std::string& logFile, tessera::Driver& driver) {
 
   std::unique_ptr<std::FILE, fileCloser> log;
   if (!logFile.empty()) {
-    const int fd = ::open(logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    std::FILE* f = fd < 0 ? nullptr : ::fdopen(fd, "w");
+    const OpenedFile opened = OpenRegularFile(logFile, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::FILE* f = opened.Fd < 0 ? nullptr : ::fdopen(opened.Fd, "w");
     if (f == nullptr) {
-      tessera::LogLine("opening log file: " + sysError("open", logFile));
-      if (fd >= 0) ::close(fd);
+      tessera::LogLine("opening log file: " +
+                       (opened.Err ? opened.Err.Text() : sysError("open", logFile)));
+      if (opened.Fd >= 0) ::close(opened.Fd);
     } else {
       log.reset(f);
       tessera::LogToFile(f);
@@ -132,7 +174,13 @@ int RunGame(const std::string& logFile, tessera::Driver& driver) {
 
   recordingWriter writer(recording.Fd(), recordingPath);
   tessera::App app = tessera::NewApp(md, driver, recording.Fd() >= 0 ? &writer : nullptr);
-  const tessera::Error err = app.Start();
+  const started run = start(app);
+  const tessera::Error& err = run.Err;
+  if (run.Crashed) {
+    reportCrash(dir, md, *run.Crashed);
+    SetLoggingToFile(false);
+    return 1;
+  }
 
   if (!log) tessera::LogToStderr();
   if (err) {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "fmt/printf.h"
 #include "tessera/ui/styledtext.h"
@@ -87,6 +88,10 @@ void StoryPrintf(game& g, std::string_view format, const Args&... values) {
 std::string_view CrackSound();
 // One of "Bang!", "Pop!", "Boom!" by a draw of the process-wide generator.
 std::string_view ExplosionSound();
+
+// The entry's markup form word-wrapped to width columns, one styled text per line, each line in
+// the entry's style: a long message reads whole in the message history.
+std::vector<tessera::ui::StyledText> WrappedLines(const logEntry& e, int32_t width);
 
 // The newest messages as fit in two rows of 79 columns, one line per turn as far as they go.
 tessera::ui::StyledText DrawLog(const game& g);

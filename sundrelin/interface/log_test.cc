@@ -125,6 +125,36 @@ INSTANTIATE_TEST_SUITE_P(
                     {}}),
     [](const testing::TestParamInfo<drawLogCase>& info) { return info.param.name; });
 
+// Each line of a wrapped entry fits the width, the words (a path longer than a line too) read as
+// they were, and every drawn code point of the text has the entry's style.
+TEST(LogTest, WrappedLinesFitTheWidthInTheEntrysStyle) {
+  const std::string path = "/home/" + std::string(70, 'p') + "/save";
+  logEntry e;
+  e.Text = "rename " + path + " failed @ once: Is a directory";
+  e.Style = logError;
+  e.Tick = true;
+  e.Dups = 1;
+  const auto lines = WrappedLines(e, 30);
+  ASSERT_GE(lines.size(), 4u);
+  std::string joined;
+  const tessera::Style error = LogMarkups()->at('e');
+  for (size_t i = 0; i < lines.size(); ++i) {
+    EXPECT_LE(lines[i].Size().X, 30) << i;
+    EXPECT_EQ(lines[i].Size().Y, 1) << i;
+    lines[i].Iter([&](tessera::Point p, tessera::Cell c) {
+      if (i > 0 || p.X > 1) {
+        EXPECT_EQ(c.Style, error) << i << " " << p.X;
+      }
+      if (c.Rune != ' ') tessera::AppendUTF8(joined, c.Rune);
+    });
+  }
+  // The wrapping takes the spaces where it breaks lines.
+  EXPECT_EQ(joined, "•rename" + path + "failed@once:Isadirectory(2×)");
+  logEntry shortOne;
+  shortOne.Text = "short";
+  EXPECT_EQ(WrappedLines(shortOne, 30).size(), 1u);
+}
+
 TEST(LogTest, StoryLinesCarryDepthAndTurn) {
   game g;
   g.Depth = 3;

@@ -217,7 +217,7 @@ TEST_F(MenusTest, ABindingThatTakesTheLastKeyOfSavingIsRefused) {
 }
 
 TEST_F(MenusTest, ConfigurationSaveFailuresAreReported) {
-  std::filesystem::create_directories(home.DataDir() / (std::string("temp-") + ConfigFileName));
+  std::filesystem::create_directories(home.File(ConfigFileName) / "x");  // it cannot be replaced
   md.openKeyBindings();
   key("Enter");
   key("y");

@@ -37,6 +37,7 @@ using tessera::Point;
 
 constexpr int32_t screenWidth = 80;
 constexpr int32_t screenHeight = 24;
+constexpr int32_t smallPagerWidth = 60;
 constexpr int32_t statusRow = screenHeight - 1;
 constexpr std::chrono::milliseconds autoStepDelay{25};
 
@@ -108,7 +109,7 @@ void model::buildWidgets() {
   equipLabel = tessera::ui::Label{.Content = {}, .Box = tessera::ui::Box{}, .AdjustWidth = false};
   statusDesc = tessera::ui::Label{.Content = {}, .Box = tessera::ui::Box{}, .AdjustWidth = true};
   pager = newPager(screenWidth);
-  smallPager = newPager(60);
+  smallPager = newPager(smallPagerWidth);
   pagerMarkup = tessera::ui::Text("").WithMarkups(LogMarkups());
 }
 
@@ -154,11 +155,27 @@ void model::reportLoadFailure(const LoadResult& loaded) {
   constexpr std::string_view warning = "Warning: could not load old saved game… starting new game.";
   if (kept.Err) {
     tessera::LogLine("Error: " + kept.Err.Text());
-    PrintStyled(g, fmt::format("{} It could not be moved aside: {}", warning, kept.Err.Text()),
-                logError);
-    return;
+    loadFailure = fmt::format("{} It could not be moved aside: {}", warning, kept.Err.Text());
+  } else {
+    loadFailure = fmt::format("{} The old one is kept as {}.", warning, kept.Path);
   }
-  PrintStyled(g, fmt::format("{} The old one is kept as {}.", warning, kept.Path), logError);
+  PrintStyled(g, loadFailure, logError);
+}
+
+void model::showLoadFailure() {
+  logEntry failure;
+  failure.Text = std::exchange(loadFailure, "");
+  failure.Style = logError;
+  std::vector<tessera::ui::StyledText> lines = WrappedLines(failure, smallPagerWidth - 2);
+  logEntry more;
+  more.Text = "[(x) to continue]";
+  more.Style = logConfirm;
+  lines.push_back(pagerMarkup.WithText(""));
+  lines.push_back(WrappedLines(more, smallPagerWidth - 2).front());
+  smallPager.SetBox(tessera::ui::Box{});
+  smallPager.SetLines(std::move(lines));
+  smallPager.SetCursor(0, 0);
+  mode = modeSmallPager;
 }
 
 Effect model::Update(const Msg& msg) {
@@ -235,6 +252,7 @@ Effect model::update(const Msg& msg) {
           msg.type() == typeid(MsgKeyDown) ||
           (mouse != nullptr && mouse->Action != tessera::MouseMove)) {
         mode = modeNormal;
+        if (!loadFailure.empty()) showLoadFailure();
       }
       return nullptr;
     case modeStory:
@@ -550,11 +568,14 @@ actionResult model::previousMessages() {
   if (!logs.empty()) logs.pop_back();
   if (!g.Log.empty()) logsFirst = g.Log.front().Index;
   for (size_t i = logs.size(); i < g.Log.size(); ++i) {
-    logs.push_back(pagerMarkup.WithText(g.Log[i].MText.Text()));
+    logs.push_back(WrappedLines(g.Log[i], screenWidth - 2));
   }
+  std::vector<tessera::ui::StyledText> lines;
+  for (const auto& entry : logs) lines.insert(lines.end(), entry.begin(), entry.end());
+  const auto count = static_cast<int32_t>(lines.size());
   pager.SetBox(tessera::ui::Box{});
-  pager.SetLines(logs);
-  pager.SetCursor(0, static_cast<int32_t>(logs.size()));
+  pager.SetLines(std::move(lines));
+  pager.SetCursor(0, count);
   pagerMode = 0;
   mode = modePager;
   return {};

@@ -247,7 +247,7 @@ class model final : public tessera::Model, public gameUI {
   tessera::ui::Pager smallPager;
   tessera::ui::StyledText pagerMarkup;
   targeting targ;
-  std::vector<tessera::ui::StyledText> logs;
+  std::vector<std::vector<tessera::ui::StyledText>> logs;  // the wrapped lines of each entry
   keyTable keysNormal;
   keyTable keysTarget;
   bool finished = false;
@@ -261,6 +261,9 @@ class model final : public tessera::Model, public gameUI {
   bool critical = false;
   bool automatic = false;  // automatic steps (travel, exploration, rest) are under way
   bool confirm = false;
+  // Why a saved game could not be loaded, for the player to acknowledge past the welcome screen;
+  // empty when there is nothing to tell.
+  std::string loadFailure;
   // Why the save on a quit request failed; the program entry reports it once the terminal is
   // given back.
   tessera::Error quitSaveError;
@@ -272,6 +275,8 @@ class model final : public tessera::Model, public gameUI {
   std::optional<tessera::Effect> updateHallOfFame(const tessera::Msg& msg);
   // The end summary's lines about the record: the rank and the character file.
   std::string runSummary() const;
+  // The load failure in the small pager, which only a "more" key closes.
+  void showLoadFailure();
   void buildWidgets();
   tessera::Effect update(const tessera::Msg& msg);
   tessera::Effect updateNormal(const tessera::Msg& msg);

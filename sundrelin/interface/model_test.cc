@@ -377,10 +377,11 @@ TEST_F(ModelTest, QuitRequestSavesUnlessTheGameIsOver) {
 }
 
 TEST_F(ModelTest, AFailedSaveOnAQuitRequestIsKeptForTheReport) {
-  fs::create_directories(home.File("temp-save"));  // the save cannot be written
+  fs::create_directories(home.File("save") / "x");  // the save cannot be written
   EXPECT_TRUE(ends(md.Update(tessera::MsgQuit{})));
-  EXPECT_EQ(md.quitSaveError.Text(),
-            "open " + home.File("temp-save").string() + ": Is a directory");
+  const std::string err = md.quitSaveError.Text();
+  EXPECT_TRUE(err.starts_with("rename " + home.File("temp-save.").string())) << err;
+  EXPECT_TRUE(err.ends_with(" " + home.File("save").string() + ": Is a directory")) << err;
 }
 
 TEST_F(ModelTest, SaveAndQuit) {
@@ -595,6 +596,57 @@ TEST_F(ModelTest, ASaveThatCannotBeLoadedIsKeptAside) {
     ASSERT_TRUE(ends(fresh.Update(tessera::MsgQuit{})));
     EXPECT_FALSE(fresh.quitSaveError) << fresh.quitSaveError.Text();
     EXPECT_TRUE(fs::exists(home.File("save")));
+  }
+}
+
+// However long the data directory's path, the player reads the whole warning and acknowledges it
+// before playing: only a "more" key leads on.
+TEST_F(ModelTest, ASaveThatCannotBeLoadedIsToldBeforePlay) {
+  const fs::path deep = home.Root() / std::string(60, 'd') / std::string(60, 'e');
+  scopedEnv local("LOCALAPPDATA", deep.string());
+  fs::create_directories(deep / "sundrelin");
+  std::ofstream(deep / "sundrelin" / "save") << "damaged";
+  model fresh(tessera::NewGrid(80, 24));
+  fresh.init();
+  EXPECT_EQ(fresh.mode, modeWelcome);
+  fresh.Update(MsgKeyDown{"a", {}, {}});
+  ASSERT_EQ(fresh.mode, modeSmallPager);
+  std::string shown;
+  const tessera::Grid gd = fresh.Draw();
+  for (int32_t y = 0; y < 24; ++y) {
+    for (int32_t x = 11; x < 69; ++x) tessera::AppendUTF8(shown, gd.At({x, y}).Rune);
+  }
+  std::erase(shown, ' ');
+  std::string warning =
+      "Warning: could not load old saved game… starting new game. The old one "
+      "is kept as " +
+      (deep / "sundrelin" / "save.bad").string() + ".";
+  std::erase(warning, ' ');
+  EXPECT_NE(shown.find(warning), std::string::npos) << shown;
+  EXPECT_NE(shown.find("[(x)tocontinue]"), std::string::npos) << shown;
+  for (const char* k : {"a", "h", "Enter"}) {
+    fresh.Update(MsgKeyDown{k, {}, {}});
+    EXPECT_EQ(fresh.mode, modeSmallPager) << k;
+  }
+  EXPECT_EQ(fresh.g.Turn, 0);
+  fresh.Update(MsgKeyDown{"x", {}, {}});
+  EXPECT_EQ(fresh.mode, modeNormal);
+}
+
+// A message longer than the screen is wide reads whole in the message history, in its style.
+TEST_F(ModelTest, TheHistoryWrapsLongMessages) {
+  const std::string word = "unbroken";
+  std::string text = "Error:";
+  for (int i = 0; i < 20; ++i) text += " " + word + std::to_string(i);
+  PrintStyled(md.g, text, logError);
+  key("m");
+  ASSERT_EQ(md.mode, modePager);
+  EXPECT_TRUE(screenHas(word + "0")) << row(21);
+  EXPECT_TRUE(screenHas(word + "19")) << row(21) << "\n" << row(22);
+  const tessera::Grid gd = md.Draw();
+  for (int32_t y = 1; y < 23; ++y) {
+    if (row(y).find(word + "19") == std::string::npos) continue;
+    EXPECT_EQ(gd.At({1, y}).Style.Fg, LogMarkups()->at('e').Fg) << "the second line in style";
   }
 }
 

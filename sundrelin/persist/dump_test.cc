@@ -332,7 +332,7 @@ TEST_F(EndScreenTest, TheDumpKeyWritesTheFileAndSaysWhere) {
   EXPECT_EQ(md.g.Log.back().Text, "Game statistics written to " + home.File("dump").string() + ".");
 
   std::filesystem::remove(home.File("dump"));
-  std::filesystem::create_directory(home.File("temp-dump"));
+  std::filesystem::create_directories(home.File("dump") / "x");  // the rename cannot replace it
   md.Update(tessera::MsgKeyDown{"#", {}, {}});
   EXPECT_TRUE(md.g.Log.back().Text.starts_with("Error: writing dump statistics: "))
       << md.g.Log.back().Text;

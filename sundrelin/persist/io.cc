@@ -4,12 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <utility>
 
+#include "fmt/format.h"
 #include "sundrelin/interface/log.h"
 #include "sundrelin/persist/encoding.h"
 #include "sundrelin/persist/settings.h"
@@ -55,6 +57,9 @@ tessera::Error failure(const std::string& cause) {
 
 DataDirResult DataDir() {
   std::filesystem::path base = env("LOCALAPPDATA");
+  if (!base.empty() && !base.is_absolute()) {
+    return {"", failure("LOCALAPPDATA is not an absolute path: " + base.string())};
+  }
   if (base.empty()) {
     const std::string home = env("HOME");
     if (home.empty()) return {"", failure("HOME is not set")};
@@ -109,15 +114,12 @@ struct fileBytes {
 };
 
 fileBytes readFile(const std::string& path, size_t maxSize) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno == ENOENT) return {{}, true, {}};
-    return {{}, false, sysError("open", path)};
-  }
+  OpenedFile file = OpenRegularFile(path, O_RDONLY);
+  if (file.Fd < 0) return {{}, file.Missing, std::move(file.Err)};
   fileBytes out;
   uint8_t buf[1 << 16];
   for (;;) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
+    const ssize_t n = ::read(file.Fd, buf, sizeof buf);
     if (n < 0) {
       if (errno == EINTR) continue;
       out.Err = sysError("read", path);
@@ -130,7 +132,7 @@ fileBytes readFile(const std::string& path, size_t maxSize) {
     }
     out.Bytes.insert(out.Bytes.end(), buf, buf + n);
   }
-  ::close(fd);
+  ::close(file.Fd);
   if (out.Err) out.Bytes.clear();
   return out;
 }
@@ -174,23 +176,77 @@ int fileSystem::Close(int fd) { return ::close(fd); }
 int fileSystem::Rename(const std::string& from, const std::string& to) {
   return ::rename(from.c_str(), to.c_str());
 }
+int fileSystem::Unlink(const std::string& path) { return ::unlink(path.c_str()); }
+
+OpenedFile OpenRegularFile(const std::string& path, int flags, mode_t mode) {
+  // Without O_NONBLOCK, opening a FIFO waits for a writer (or a reader) that never comes.
+  const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, mode);
+  if (fd < 0) return {-1, errno == ENOENT, sysError("open", path)};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    Error err = sysError("stat", path);
+    ::close(fd);
+    return {-1, false, std::move(err)};
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return {-1, false, Error("open " + path + ": not a regular file")};
+  }
+  const int fl = ::fcntl(fd, F_GETFL);
+  if (fl < 0 || ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) != 0) {
+    Error err = sysError("fcntl", path);
+    ::close(fd);
+    return {-1, false, std::move(err)};
+  }
+  return {fd, false, {}};
+}
 
 fileSystem& SystemFiles() {
   static fileSystem fs;
   return fs;
 }
 
+namespace {
+
+// Distinct in every process, and from one call to the next: no other writer opens the same
+// temporary file, and an exclusive create refuses one left by a process that ended.
+std::string tempName(std::string_view name) {
+  static std::atomic<uint64_t> count = 0;
+  return fmt::format("{}{}.{}-{}", TempFilePrefix, name, ::getpid(), count++);
+}
+
+struct tempFile {
+  std::string Path;
+  int Fd = -1;
+};
+
+tempFile createTemp(fileSystem& fs, const std::string& dir, std::string_view name) {
+  constexpr int attempts = 100;
+  tempFile t;
+  for (int i = 0; i < attempts; ++i) {
+    t.Path = dataPath(dir, tempName(name));
+    t.Fd = fs.Open(t.Path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (t.Fd >= 0 || errno != EEXIST) break;
+  }
+  return t;
+}
+
+}  // namespace
+
 Error SaveFileIn(fileSystem& fs, const std::string& dir, std::string_view name,
                  std::span<const uint8_t> bytes) {
-  const std::string temp = dataPath(dir, "temp-" + std::string(name));
-  const int fd = fs.Open(temp, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return sysError("open", temp);
-  Error err = writeAll(fs, fd, temp, bytes);
-  if (!err && fs.Fsync(fd) != 0) err = sysError("sync", temp);
-  if (fs.Close(fd) != 0 && !err) err = sysError("close", temp);
-  if (err) return err;
+  const tempFile temp = createTemp(fs, dir, name);
+  if (temp.Fd < 0) return sysError("open", temp.Path);
+  Error err = writeAll(fs, temp.Fd, temp.Path, bytes);
+  if (!err && fs.Fsync(temp.Fd) != 0) err = sysError("sync", temp.Path);
+  if (fs.Close(temp.Fd) != 0 && !err) err = sysError("close", temp.Path);
   const std::string final = dataPath(dir, name);
-  if (fs.Rename(temp, final) != 0) return sysError("rename", temp + " " + final);
+  if (!err && fs.Rename(temp.Path, final) != 0) err = sysError("rename", temp.Path + " " + final);
+  if (err) {
+    // A partial file would keep the space that a full disk lacks.
+    fs.Unlink(temp.Path);
+    return err;
+  }
   return syncDirectory(fs, dir);
 }
 

@@ -27,8 +27,8 @@ struct DataDirResult {
 };
 
 // LOCALAPPDATA, else $HOME/.local/share, joined with "sundrelin"; created with its parents
-// (permissions 0755) when missing. A HOME that is empty or relative is refused: the directory
-// would land wherever the program was started.
+// (permissions 0755) when missing. A relative LOCALAPPDATA, and a HOME that is empty or relative,
+// are refused: the directory would land wherever the program was started.
 DataDirResult DataDir();
 
 inline constexpr char SaveFileName[] = "save";
@@ -37,6 +37,8 @@ inline constexpr char BadSaveFileName[] = "save.bad";
 inline constexpr char ConfigFileName[] = "config.cbor";
 inline constexpr char ReplayPartFileName[] = "replay.part";
 inline constexpr char ReplayFileName[] = "replay";
+// Every temporary file of the data directory starts with it.
+inline constexpr char TempFilePrefix[] = "temp-";
 
 // Files larger than these are not read: nothing this game writes comes near them.
 inline constexpr size_t MaxSaveFileSize = size_t{16} << 20;
@@ -53,14 +55,27 @@ class fileSystem {
   virtual int Fsync(int fd);
   virtual int Close(int fd);
   virtual int Rename(const std::string& from, const std::string& to);
+  virtual int Unlink(const std::string& path);
 };
 
 // The real system calls.
 fileSystem& SystemFiles();
 
-// Writes bytes to the file name of the data directory: "temp-" + name is created (0644) or
-// truncated, written, flushed to disk and closed, then renamed to name, and the directory is
-// flushed. The first failing step's error is returned; until the rename the old file is intact.
+struct OpenedFile {
+  int Fd = -1;
+  bool Missing = false;  // the open failed because there is no such file
+  tessera::Error Err;
+};
+
+// Opens path (close-on-exec) only when it is a regular file, without waiting on a FIFO or a
+// device: anything else is refused with "open PATH: not a regular file". The descriptor is
+// blocking.
+OpenedFile OpenRegularFile(const std::string& path, int flags, mode_t mode = 0);
+
+// Writes bytes to the file name of the data directory: a temporary file of its own,
+// "temp-NAME.PID-N", is created exclusively (0644), written, flushed to disk and closed, then
+// renamed to name, and the directory is flushed. The first failing step's error is returned;
+// until the rename the old file is intact, and a failed temporary file is removed.
 tessera::Error SaveFile(std::string_view name, std::span<const uint8_t> bytes);
 // The same in the directory dir through fs.
 tessera::Error SaveFileIn(fileSystem& fs, const std::string& dir, std::string_view name,

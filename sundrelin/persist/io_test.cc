@@ -2,8 +2,10 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -88,6 +90,14 @@ TEST_F(DataDirTest, Failures) {
               "building data directory: HOME is not an absolute path: relative/home");
     EXPECT_FALSE(fs::exists("relative"));
   }
+  {
+    scopedEnv local("LOCALAPPDATA", "relative/local");
+    scopedEnv home("HOME", (root / "u").string());
+    EXPECT_EQ(DataDir().Err.Text(),
+              "building data directory: LOCALAPPDATA is not an absolute path: relative/local");
+    EXPECT_FALSE(fs::exists("relative"));
+    EXPECT_FALSE(fs::exists(root / "u"));
+  }
 }
 
 std::string readText(const fs::path& path) {
@@ -97,6 +107,16 @@ std::string readText(const fs::path& path) {
 
 void writeText(const fs::path& path, std::string_view text) {
   std::ofstream(path, std::ios::binary) << text;
+}
+
+// The names in the data directory, sorted.
+std::vector<std::string> dataFiles(const testHome& home) {
+  std::vector<std::string> names;
+  for (const fs::directory_entry& e : fs::directory_iterator(home.DataDir())) {
+    names.push_back(e.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 std::span<const uint8_t> bytesOf(std::string_view s) {
@@ -157,17 +177,12 @@ TEST(SaveFileTest, AFailedStepLeavesTheOldFileAndReportsTheStep) {
     writeStep step;
     std::string errorStart;  // empty: no error
     std::string kept;        // the content of the file afterwards
-    bool tempLeft;
   };
   const std::vector<stepCase> cases = {
-      {writeStep::None, "", "new content", false},
-      {writeStep::OpenTemp, "open ", "old", false},
-      {writeStep::Write, "write ", "old", true},
-      {writeStep::SyncTemp, "sync ", "old", true},
-      {writeStep::CloseTemp, "close ", "old", true},
-      {writeStep::Rename, "rename ", "old", true},
-      {writeStep::OpenDir, "open ", "new content", false},
-      {writeStep::SyncDir, "sync ", "new content", false},
+      {writeStep::None, "", "new content"},         {writeStep::OpenTemp, "open ", "old"},
+      {writeStep::Write, "write ", "old"},          {writeStep::SyncTemp, "sync ", "old"},
+      {writeStep::CloseTemp, "close ", "old"},      {writeStep::Rename, "rename ", "old"},
+      {writeStep::OpenDir, "open ", "new content"}, {writeStep::SyncDir, "sync ", "new content"},
   };
   for (const stepCase& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.step));
@@ -184,7 +199,98 @@ TEST(SaveFileTest, AFailedStepLeavesTheOldFileAndReportsTheStep) {
       EXPECT_NE(err.Text().find("Input/output error"), std::string::npos) << err.Text();
     }
     EXPECT_EQ(readText(home.File("save")), c.kept);
-    EXPECT_EQ(fs::exists(home.File("temp-save")), c.tempLeft);
+    // A partial file would keep the space a full disk lacks.
+    EXPECT_EQ(dataFiles(home), std::vector<std::string>{"save"});
+  }
+}
+
+// Two writers of one file, as two games on one data directory were: each of them always
+// succeeds, and the file is always one writer's whole content.
+TEST(SaveFileTest, ConcurrentWritersNeverShareATemporaryFile) {
+  testHome home;
+  fs::create_directories(home.DataDir());
+  const std::string dir = home.DataDir().string();
+  const std::string contents[] = {std::string(100000, 'a'), std::string(70000, 'b')};
+  pid_t writers[2];
+  for (int w = 0; w < 2; ++w) {
+    writers[w] = ::fork();
+    ASSERT_GE(writers[w], 0);
+    if (writers[w] == 0) {
+      for (int i = 0; i < 300; ++i) {
+        if (SaveFileIn(SystemFiles(), dir, "save", bytesOf(contents[w]))) ::_exit(1);
+      }
+      ::_exit(0);
+    }
+  }
+  for (pid_t writer : writers) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(writer, &status, 0), writer);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
+  const std::string saved = readText(home.File("save"));
+  EXPECT_TRUE(saved == contents[0] || saved == contents[1]) << saved.size();
+  EXPECT_EQ(dataFiles(home), std::vector<std::string>{"save"});
+}
+
+// Makes a file of the temporary file's name just before the first one is created, as an earlier
+// process with the same id would have left it.
+class squattedFiles : public fileSystem {
+ public:
+  int Open(const std::string& path, int flags, mode_t mode) override {
+    if ((flags & O_CREAT) != 0 && squatted.empty()) {
+      squatted = path;
+      std::ofstream(path) << "other";
+    }
+    return fileSystem::Open(path, flags, mode);
+  }
+  std::string squatted;
+};
+
+TEST(SaveFileTest, AnotherProcesssTemporaryFileIsNeitherReusedNorRemoved) {
+  testHome home;
+  fs::create_directories(home.DataDir());
+  squattedFiles files;
+  ASSERT_FALSE(SaveFileIn(files, home.DataDir().string(), "save", bytesOf("mine")));
+  EXPECT_EQ(readText(home.File("save")), "mine");
+  EXPECT_EQ(readText(files.squatted), "other");
+  EXPECT_EQ(dataFiles(home).size(), 2u);
+}
+
+// Where a data file should be, a FIFO or a device is refused at once, as an unreadable file is.
+TEST(OpenRegularFileTest, RefusesWhatIsNotARegularFile) {
+  testHome home;
+  fs::create_directories(home.DataDir());
+  writeText(home.File("file"), "text");
+  ASSERT_EQ(::mkfifo(home.File("fifo").c_str(), 0644), 0);
+  struct openCase {
+    std::string path;
+    int flags;
+    std::string err;  // empty: opened
+    bool missing;
+  };
+  const std::string fifo = home.File("fifo").string();
+  const std::string dir = home.DataDir().string();
+  const std::vector<openCase> cases = {
+      {home.File("file").string(), O_RDONLY, "", false},
+      {home.File("new").string(), O_WRONLY | O_CREAT | O_TRUNC, "", false},
+      {home.File("missing").string(), O_RDONLY,
+       "open " + home.File("missing").string() + ": No such file or directory", true},
+      {fifo, O_RDONLY, "open " + fifo + ": not a regular file", false},
+      {fifo, O_RDWR | O_CREAT, "open " + fifo + ": not a regular file", false},
+      {dir, O_RDONLY, "open " + dir + ": not a regular file", false},
+      {"/dev/zero", O_RDONLY, "open /dev/zero: not a regular file", false},
+  };
+  for (const openCase& c : cases) {
+    SCOPED_TRACE(c.path);
+    const OpenedFile f = OpenRegularFile(c.path, c.flags, 0644);
+    EXPECT_EQ(f.Err.Text(), c.err);
+    EXPECT_EQ(f.Missing, c.missing);
+    EXPECT_EQ(f.Fd >= 0, c.err.empty());
+    if (f.Fd < 0) continue;
+    // Reads and writes wait as usual.
+    EXPECT_EQ(::fcntl(f.Fd, F_GETFL) & O_NONBLOCK, 0);
+    EXPECT_NE(::fcntl(f.Fd, F_GETFD) & FD_CLOEXEC, 0);
+    ::close(f.Fd);
   }
 }
 
@@ -195,7 +301,7 @@ TEST(SaveFileTest, WritesThroughTheDataDirectory) {
   EXPECT_EQ(fs::status(home.File("config.cbor")).permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
                 fs::perms::others_read);
-  EXPECT_FALSE(fs::exists(home.File("temp-config.cbor")));
+  EXPECT_EQ(dataFiles(home), std::vector<std::string>{"config.cbor"});
   EXPECT_FALSE(RemoveDataFile("config.cbor"));
   EXPECT_FALSE(fs::exists(home.File("config.cbor")));
   EXPECT_FALSE(RemoveDataFile("config.cbor"));  // nothing left to remove
@@ -284,6 +390,22 @@ TEST_F(LoadTest, WithoutUsableSaveNothingIsLoaded) {
   }
 }
 
+// A FIFO or a directory where the save should be does not hang the start: it is a save that
+// cannot be loaded, named for the player.
+TEST_F(LoadTest, ASaveThatIsNotARegularFileCannotBeLoaded) {
+  fs::create_directories(home.DataDir());
+  ASSERT_EQ(::mkfifo(home.File("save").c_str(), 0644), 0);
+  game g;
+  const LoadResult res = Load(g);
+  EXPECT_FALSE(res.Loaded);
+  EXPECT_EQ(res.Err.Text(), "open " + home.File("save").string() + ": not a regular file");
+  EXPECT_EQ(res.File, home.File("save").string());
+  const MovedFile kept = KeepBadSave();
+  ASSERT_FALSE(kept.Err) << kept.Err.Text();
+  EXPECT_EQ(fs::status(home.File("save.bad")).type(), fs::file_type::fifo);
+  EXPECT_FALSE(fs::exists(home.File("save")));
+}
+
 TEST_F(LoadTest, SaveFailureIsLogged) {
   // The data directory cannot be made where a file stands.
   writeText(home.Root() / ".local", "a file");
@@ -358,6 +480,14 @@ TEST_F(ConfigFileTest, InitConfigLoadsSavedBindingsAndReplacesDamage) {
   const DecodedConfig dec = DecodeConfigSave(bytesOf(rewritten));
   ASSERT_FALSE(dec.Err);
   EXPECT_EQ(dec.Config, config{});
+
+  // A FIFO is damage too, replaced by a file of the defaults.
+  fs::remove(home.File("config.cbor"));
+  ASSERT_EQ(::mkfifo(home.File("config.cbor").c_str(), 0644), 0);
+  EXPECT_EQ(initConfig().Text(), "Error loading config: open " + home.File("config.cbor").string() +
+                                     ": not a regular file");
+  EXPECT_TRUE(fs::is_regular_file(home.File("config.cbor")));
+  EXPECT_EQ(GameConfig(), config{});
 }
 
 // Tables that leave no key to save, quit, ask for help or leave examination would lock the

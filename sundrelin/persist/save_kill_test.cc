@@ -10,6 +10,7 @@
 
 #include "gtest/gtest.h"
 #include "sundrelin/interface/model.h"
+#include "sundrelin/persist/datalock.h"
 #include "sundrelin/persist/io.h"
 #include "sundrelin/persist/settings.h"
 #include "sundrelin/testing/testhome.h"
@@ -26,6 +27,13 @@ namespace {
     g.Turn = turn;
     if (Save(g)) ::_exit(1);
   }
+}
+
+bool hasTemp(const testHome& home) {
+  for (const auto& e : std::filesystem::directory_iterator(home.DataDir())) {
+    if (e.path().filename().string().starts_with(TempFilePrefix)) return true;
+  }
+  return false;
 }
 
 TEST(SaveKillTest, TheNextStartResumesACompleteGame) {
@@ -65,9 +73,14 @@ TEST(SaveKillTest, TheNextStartResumesACompleteGame) {
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status)) << "run " << run << ": the saver failed first";
-    const std::filesystem::path temp = home.File(std::string("temp-") + SaveFileName);
-    cutShort += std::filesystem::exists(temp) ? 1 : 0;
-    std::filesystem::remove(temp);
+    // The next start holds the data directory and clears what the killed game left.
+    cutShort += hasTemp(home) ? 1 : 0;
+    {
+      const DataLockResult lock = LockDataDir(home.DataDir().string());
+      ASSERT_TRUE(lock.Lock.Held()) << lock.Err.Text();
+      RemoveStaleTemps(home.DataDir().string());
+    }
+    ASSERT_FALSE(hasTemp(home)) << "run " << run;
 
     // What the next start reads: a complete game of one of the saved turns.
     game resumed;

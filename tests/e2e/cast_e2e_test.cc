@@ -277,7 +277,7 @@ TEST_F(CastE2ETest, DamagedRecordingAndUnwritableOutput) {
   const std::vector<outcome> cases = {
       {(root / "cut.cast").string(), 0, "replay file " + cut.string() + " is damaged: exported"},
       {(root / "file/cut.cast").string(), 1,
-       "writing cast file: open " + (root / "file/temp-cut.cast").string() + ": Not a directory"},
+       "writing cast file: open " + (root / "file/temp-cut.cast.").string()},
   };
   for (const outcome& c : cases) {
     TmuxSession s(options({"-r", cut.string(), "-c", c.out}));

@@ -112,13 +112,15 @@ TEST_F(GameFilesE2ETest, ASaveThatCannotBeLoadedIsKeptAsSaveBad) {
   std::ofstream(dataDir() / "save") << damaged;
   TmuxSession s(game());
   ASSERT_TRUE(LeaveWelcome(s));
-  // The first noises of the new level may already have pushed the warning up the log; the
-  // history shows it, cut at the box's edge.
+  // Told in a box to acknowledge, then kept in the history, wrapped.
+  const std::string warning = "Warning: could not load old saved game… starting new game.";
+  EXPECT_TRUE(waitForLine(s, warning)) << s.Capture();
+  s.SendKeys({"x"});
   s.SendKeys({"m"});
-  EXPECT_TRUE(waitForLine(s,
-                          "Warning: could not load old saved game… starting new game. The old "
-                          "one is kept"))
-      << s.Capture();
+  EXPECT_TRUE(s.WaitUntil([&](const std::string& screen) {
+    return screen.find(warning + " The old one is kept") != std::string::npos &&
+           screen.find((dataDir() / "save.bad").string() + ".") != std::string::npos;
+  })) << s.Capture();
   s.SendKeys({"Space"});
   s.SendKeys({"S"});
   ASSERT_EQ(s.WaitExit(), 0);
@@ -164,16 +166,20 @@ TEST_F(GameFilesE2ETest, AnUnusableDataDirectoryIsSaidOnce) {
 // A save that fails when the player leaves (a full disk, say) is told on the terminal the
 // player gets back, naming the file, and the exit status says it.
 TEST_F(GameFilesE2ETest, AFailedSaveOnQuitIsReportedAfterTheTerminalIsBack) {
-  fs::create_directories(dataDir() / "temp-save");
   TmuxSession s(game());
   ASSERT_TRUE(LeaveWelcome(s));
+  fs::create_directories(dataDir() / "save" / "x");  // the save cannot replace it
   s.Signal(SIGTERM);
   EXPECT_EQ(s.WaitExit(), 1);
   EXPECT_EQ(s.WaitForFormat("#{alternate_on}", "0"), "0");
-  const std::string report = "Error: the game could not be saved: open " +
-                             (dataDir() / "temp-save").string() + ": Is a directory";
-  EXPECT_TRUE(waitForLine(s, report)) << s.Capture();
-  EXPECT_FALSE(fs::exists(dataDir() / "save"));
+  EXPECT_TRUE(waitForLine(
+      s, "Error: the game could not be saved: rename " + (dataDir() / "temp-save.").string()))
+      << s.Capture();
+  EXPECT_TRUE(waitForLine(s, (dataDir() / "save").string() + ": Is a directory")) << s.Capture();
+  EXPECT_TRUE(fs::is_directory(dataDir() / "save" / "x"));
+  for (const auto& e : fs::directory_iterator(dataDir())) {
+    EXPECT_FALSE(e.path().filename().string().starts_with("temp-")) << e.path();
+  }
 }
 
 TEST_F(GameFilesE2ETest, AFullDiskUnderTheRecordingIsReportedNamingTheFile) {
