@@ -65,7 +65,8 @@ class rangeCheck {
   // A magara in a slot or on the floor: no charges in an empty slot, never more than a new one of
   // its kind holds (or the one Rudurad gives).
   void magaraCharges(std::string_view field, const magara& m) {
-    const int32_t most = m.Kind == NoMagara ? 0 : std::max(DefaultCharges(m.Kind), RescueMagaraCharges);
+    const int32_t most =
+        m.Kind == NoMagara ? 0 : std::max(DefaultCharges(m.Kind), RescueMagaraCharges);
     value(field, m.Charges, 0, most);
   }
 
@@ -201,17 +202,23 @@ void checkStatsRanges(rangeCheck& c, const game& g) {
   c.percentages("Stats.DSleepingPerc", s.DSleepingPerc);
   c.percentages("Stats.DKilledPerc", s.DKilledPerc);
   c.percentages("Stats.DUSpottedPerc", s.DUSpottedPerc);
-  for (const auto& [name, turn] : s.Achievements) c.value("Stats.Achievements turn", turn, 0, g.Turn);
+  for (const auto& [name, turn] : s.Achievements)
+    c.value("Stats.Achievements turn", turn, 0, g.Turn);
   for (const int32_t text : s.Lore) c.value("Stats.Lore", text, 0, LoreTextCount - 1);
 }
 
 void checkParamsRanges(rangeCheck& c, const startParams& sp) {
   const std::pair<const char*, const depthSet*> sets[] = {
-      {"Params.Lore", &sp.Lore},         {"Params.Blocked", &sp.Blocked},
-      {"Params.Windows", &sp.Windows},   {"Params.Trees", &sp.Trees},
-      {"Params.Holes", &sp.Holes},       {"Params.Stones", &sp.Stones},
-      {"Params.Tables", &sp.Tables},     {"Params.NoMagara", &sp.NoMagara},
-      {"Params.FakeStair", &sp.FakeStair}, {"Params.HealthPotion", &sp.HealthPotion},
+      {"Params.Lore", &sp.Lore},
+      {"Params.Blocked", &sp.Blocked},
+      {"Params.Windows", &sp.Windows},
+      {"Params.Trees", &sp.Trees},
+      {"Params.Holes", &sp.Holes},
+      {"Params.Stones", &sp.Stones},
+      {"Params.Tables", &sp.Tables},
+      {"Params.NoMagara", &sp.NoMagara},
+      {"Params.FakeStair", &sp.FakeStair},
+      {"Params.HealthPotion", &sp.HealthPotion},
       {"Params.MappingStone", &sp.MappingStone},
   };
   for (const auto& [field, set] : sets) c.depthKeys(field, *set);
