@@ -79,6 +79,11 @@ void checkPlayerRanges(rangeCheck& c, const game& g) {
   c.value("Player.HP", pl.HP, -MaxPlayCount, pl.HPMax() + pl.HPbonus);
   c.value("Player.MP", pl.MP, 0, pl.MPMax());
   c.value("Player.Bananas", pl.Bananas, 0, MaxBananas);
+  // Four slots from the start (none before it), a fifth in the artifact's place once Rudurad is
+  // rescued.
+  const size_t slots = pl.Magaras.size();
+  c.holds(slots == 0 || slots == 4 || (slots == 5 && pl.Inventory.Misc == NoItem),
+          fmt::format("Player.Magaras: {} slots", slots));
   for (const magara& m : pl.Magaras) c.magaraCharges("Player.Magaras charges", m);
   c.dir("Player.Dir", pl.Dir);
   for (const auto& [st, turns] : pl.Statuses) c.value("Player.Statuses", turns, 0, MaxTurnsAhead);
@@ -325,6 +330,10 @@ std::string logInvariants(const game& g) {
 
 std::string PlayInvariants(const game& g, bool over) {
   if (g.Depth < 1 || g.Depth > MaxDepth) return fmt::format("depth {}", g.Depth);
+  // The rules search the whole level in both path workspaces.
+  if (g.PR.Range() != LevelRange || g.PRauto.Range() != LevelRange) {
+    return "path workspaces do not cover the level";
+  }
   for (std::string failure :
        {playerInvariants(g, over), monsterInvariants(g), eventInvariants(g), logInvariants(g)}) {
     if (!failure.empty()) return failure;

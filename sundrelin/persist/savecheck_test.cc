@@ -15,6 +15,7 @@
 #include "sundrelin/persist/encoding.h"
 #include "sundrelin/persist/io.h"
 #include "sundrelin/persist/settings.h"
+#include "sundrelin/rules/story.h"
 #include "sundrelin/testing/testhome.h"
 
 namespace sundrelin {
@@ -65,8 +66,14 @@ TEST(SaveCheckTest, ValuesNoGameReachesAreRefusedByName) {
       {"Stats.Achievements", [](game& g) { g.Stats.Achievements["Acrobat"] = g.Turn + 1; }},
       {"Stats.Lore", [](game& g) { g.Stats.Lore.insert(LoreTextCount); }},
       // A monster's turning would overflow its direction.
-      {"Monsters.Dir", [](game& g) { liveMonster(g).Dir = {intMax, 0}; }},
-      {"Monsters.Dir", [](game& g) { liveMonster(g).Dir = {0, -2}; }},
+      {"Monsters.Dir",
+       [](game& g) {
+         liveMonster(g).Dir = {intMax, 0};
+       }},
+      {"Monsters.Dir",
+       [](game& g) {
+         liveMonster(g).Dir = {0, -2};
+       }},
       {"Monsters.Statuses", [](game& g) { liveMonster(g).Statuses[MonsConfused] = -1; }},
       {"Monsters.Statuses", [](game& g) { liveMonster(g).Statuses[MonsParalysed] = intMax; }},
       {"Monsters.Attack", [](game& g) { liveMonster(g).Attack = 40; }},
@@ -89,16 +96,33 @@ TEST(SaveCheckTest, ValuesNoGameReachesAreRefusedByName) {
       {"Player.Statuses", [](game& g) { g.Player.Statuses[StatusSwiftness] = -2; }},
       {"Player.Statuses", [](game& g) { g.Player.Statuses[StatusConfusion] = intMax; }},
       {"Player.Expire", [](game& g) { g.Player.Expire[StatusSwiftness] = intMax; }},
-      {"Player.Dir", [](game& g) { g.Player.Dir = {3, 0}; }},
-      {"Player.Target", [](game& g) { g.Player.Target = {-7, 2}; }},
+      {"Player.Dir",
+       [](game& g) {
+         g.Player.Dir = {3, 0};
+       }},
+      {"Player.Target",
+       [](game& g) {
+         g.Player.Target = {-7, 2};
+       }},
       {"Player.Magaras charges", [](game& g) { g.Player.Magaras[0].Charges = 99; }},
-      {"Player.Magaras charges", [](game& g) { g.Player.Magaras[3] = {NoMagara, 2}; }},
+      {"Player.Magaras charges",
+       [](game& g) {
+         g.Player.Magaras[3] = {NoMagara, 2};
+       }},
       {"Player.Magaras charges", [](game& g) { g.Player.Magaras[0].Charges = -1; }},
+      {"Player.Magaras: 3 slots", [](game& g) { g.Player.Magaras.pop_back(); }},
+      {"Player.Magaras: 5 slots",
+       [](game& g) {
+         g.Player.Magaras.push_back({BlinkMagara, 1});
+       }},
       {"Player.Inventory.Body", [](game& g) { g.Player.Inventory.Body = AmuletFog; }},
       {"Player.Inventory.Neck", [](game& g) { g.Player.Inventory.Neck = CloakMagic; }},
       {"Player.Inventory.Misc", [](game& g) { g.Player.Inventory.Misc = CloakHear; }},
       {"impassable", [](game& g) { g.Dungeon.SetCell(g.Player.P, WallCell); }},
-      {"Objects.Magaras", [](game& g) { g.Objects.Magaras[g.Player.P] = {NoMagara, 0}; }},
+      {"Objects.Magaras",
+       [](game& g) {
+         g.Objects.Magaras[g.Player.P] = {NoMagara, 0};
+       }},
       {"Objects.Magaras charges",
        [](game& g) {
          g.Objects.Magaras[g.Player.P] = {FireMagara, 50};
@@ -128,15 +152,26 @@ TEST(SaveCheckTest, ValuesNoGameReachesAreRefusedByName) {
       {"DepthPlayerTurn", [](game& g) { g.DepthPlayerTurn = -1; }},
       {"ExploredLevels", [](game& g) { g.ExploredLevels = MaxDepth + 1; }},
       {"RestingTurns", [](game& g) { g.RestingTurns = 26; }},
-      {"AutoDir", [](game& g) { g.AutoDir = {0, intMax}; }},
-      {"AutoTarget", [](game& g) { g.AutoTarget = {80, 3}; }},
-      {"Places", [](game& g) { g.Places.Monolith = {-2, 0}; }},
+      {"AutoDir",
+       [](game& g) {
+         g.AutoDir = {0, intMax};
+       }},
+      {"AutoTarget",
+       [](game& g) {
+         g.AutoTarget = {80, 3};
+       }},
+      {"Places",
+       [](game& g) {
+         g.Places.Monolith = {-2, 0};
+       }},
       // The log's numbering: past its end, at its limit, the tick ahead of it.
       {"log entries", [](game& g) { ++g.LogIndex; }},
       {"LogIndex", [](game& g) { g.LogIndex = static_cast<int32_t>(g.Log.size()) - 1; }},
       {"LogIndex", [](game& g) { g.LogIndex = intMax; }},
       {"LogNextTick", [](game& g) { g.LogNextTick = g.LogIndex + 1; }},
       {"Log.Dups", [](game& g) { g.Log.back().Dups = -1; }},
+      {"path workspaces",
+       [](game& g) { g.PRauto = tessera::paths::NewPathRange(tessera::NewRange(0, 0, 10, 10)); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.says);
@@ -163,10 +198,18 @@ TEST(SaveCheckTest, ValuesAtTheEdgesOfTheirRangesLoad) {
       [](game& g) { g.Player.MP = 0; },
       [](game& g) { g.Player.HP = 1; },
       [](game& g) { g.Player.Magaras[0].Charges = 0; },
-      [](game& g) { liveMonster(g).Dir = {-1, -1}; },
+      [](game& g) {
+        liveMonster(g).Dir = {-1, -1};
+      },
       [](game& g) { PushEvent(g, endTurnEvent{}, g.Turn + MaxTurnsAhead); },
       [](game& g) { g.LogNextTick = g.LogIndex; },
-      [](game& g) { g.AutoTarget = {-1, -1}; },
+      [](game& g) {
+        g.AutoTarget = {-1, -1};
+      },
+      [](game& g) {
+        g.Player.Inventory.Misc = NoItem;
+        g.Player.Magaras.push_back({DispersalMagara, RescueMagaraCharges});
+      },
   };
   for (size_t i = 0; i < std::size(edges); ++i) {
     game g;
@@ -202,8 +245,9 @@ TEST(SaveCheckTest, RealGamesOfSeveralSeedsAndDepthsLoad) {
 TEST(SaveCheckTest, SavesMadeDuringPlayLoad) {
   const char* root = std::getenv("SUNDRELIN_SOURCE_DIR");
   const std::filesystem::path dir =
-      (root != nullptr ? std::filesystem::path(root)
-                       : std::filesystem::path(__FILE__).parent_path().parent_path().parent_path()) /
+      (root != nullptr
+           ? std::filesystem::path(root)
+           : std::filesystem::path(__FILE__).parent_path().parent_path().parent_path()) /
       "fuzz" / "corpus" / "gamesave_fuzz";
   int saves = 0;
   for (const auto& entry : std::filesystem::directory_iterator(dir)) {
