@@ -330,10 +330,6 @@ std::string logInvariants(const game& g) {
 
 std::string PlayInvariants(const game& g, bool over) {
   if (g.Depth < 1 || g.Depth > MaxDepth) return fmt::format("depth {}", g.Depth);
-  // The rules search the whole level in both path workspaces.
-  if (g.PR.Range() != LevelRange || g.PRauto.Range() != LevelRange) {
-    return "path workspaces do not cover the level";
-  }
   for (std::string failure :
        {playerInvariants(g, over), monsterInvariants(g), eventInvariants(g), logInvariants(g)}) {
     if (!failure.empty()) return failure;

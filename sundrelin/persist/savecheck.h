@@ -19,8 +19,8 @@ inline constexpr int32_t MaxTurnsAhead = 10'000;
 
 // The invariants of a level in play: the player on the level on a cell he can stand on, with HP
 // and MP within their maxima (HP may be spent once the game is over), statuses not negative, the
-// monsters where the position cache says, no event due before the current turn, the log numbered
-// up to its next index, and the path workspaces over the whole level. Empty when they hold, else
+// monsters where the position cache says, no event due before the current turn, and the log
+// numbered up to its next index. Empty when they hold, else
 // what is broken.
 std::string PlayInvariants(const game& g, bool over);
 

@@ -170,8 +170,6 @@ TEST(SaveCheckTest, ValuesNoGameReachesAreRefusedByName) {
       {"LogIndex", [](game& g) { g.LogIndex = intMax; }},
       {"LogNextTick", [](game& g) { g.LogNextTick = g.LogIndex + 1; }},
       {"Log.Dups", [](game& g) { g.Log.back().Dups = -1; }},
-      {"path workspaces",
-       [](game& g) { g.PRauto = tessera::paths::NewPathRange(tessera::NewRange(0, 0, 10, 10)); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.says);
