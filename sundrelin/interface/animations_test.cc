@@ -372,6 +372,8 @@ bool showsTheHit(const tessera::Frame& f) {
 
 TEST_F(AnimationsTest, TheReplayRecordsTheAnimationFramesUnlessAnimationsAreOff) {
   huntingGuardBesidePlayer();
+  // A save holds no more HP than the maximum; one hit leaves the player standing.
+  md.g.Player.HP = md.g.Player.HPMax();
   for (const bool off : {false, true}) {
     ASSERT_FALSE(Save(md.g));
     SetNoAnimations(off);

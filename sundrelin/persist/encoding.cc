@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "sundrelin/persist/savecheck.h"
 #include "tessera/encoding.h"
 #include "tessera/rl/grid.h"
 
@@ -1068,6 +1069,10 @@ tessera::Error DecodeGame(std::span<const uint8_t> bytes, game& g) {
     from_json(j, fresh);
   } catch (const json::exception& e) {
     return tessera::Error(std::string("game decoding: ") + e.what());
+  }
+  // A record that decodes may still hold what no game reaches, which the rules would trip on.
+  if (const std::string failure = CheckSavedGame(fresh); !failure.empty()) {
+    return tessera::Error("game decoding: " + failure);
   }
   g = std::move(fresh);
   return {};

@@ -90,7 +90,7 @@ void from_json(const json& j, game& g);
 // the value of a fresh record; the message log is written in columns.
 std::vector<uint8_t> EncodeGame(const game& g);
 // Decodes bytes into a fresh record that replaces g only on success; transient fields come back
-// empty.
+// empty. A record holding a value that no game reaches is refused (CheckSavedGame).
 tessera::Error DecodeGame(std::span<const uint8_t> bytes, game& g);
 
 }  // namespace sundrelin

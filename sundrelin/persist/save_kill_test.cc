@@ -15,6 +15,7 @@
 #include "sundrelin/persist/settings.h"
 #include "sundrelin/testing/testhome.h"
 #include "tessera/rand.h"
+#include "tessera/rl/events.h"
 
 namespace sundrelin {
 namespace {
@@ -41,6 +42,8 @@ TEST(SaveKillTest, TheNextStartResumesACompleteGame) {
   SeedGenerators(5);
   game g;
   InitLevel(g, 5);
+  // The saves set the turn by hand: no queued event may fall behind it.
+  g.Events = tessera::rl::NewEventQueue<event>();
   g.Turn = 1;
   const auto start = std::chrono::steady_clock::now();
   ASSERT_FALSE(Save(g));

@@ -75,7 +75,8 @@ TEST_P(AnimationsE2ETest, AHitFlashesThePlayerInTheRecordingUnlessAnimationsAreO
   sundrelin::game g;
   const Point player = playerBesideHuntingGuard(g);
   ASSERT_TRUE(sundrelin::valid(player)) << "no guard with free ground beside it";
-  g.Player.HP = 20;
+  // A save holds no more HP than the maximum; one hit leaves the player standing.
+  g.Player.HP = g.Player.HPMax();
   const sundrelin::EncodedBytes save = sundrelin::GameSave(g);
   ASSERT_FALSE(save.Err);
   fs::create_directories(home.DataDir());

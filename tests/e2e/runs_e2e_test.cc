@@ -20,6 +20,7 @@
 #include "tessera/log.h"
 #include "tessera/rl/events.h"
 #include "tests/e2e/gamesession.h"
+#include "tests/e2e/guard_fixture.h"
 #include "tests/e2e/screen.h"
 #include "tests/e2e/tmux.h"
 
@@ -65,16 +66,17 @@ class RunsE2ETest : public testing::Test {
     ASSERT_TRUE(StartPastWelcome(s, home.Root(), {"-s", std::to_string(runsSeed)}));
   }
 
-  // A game whose killing hit by the monster kind killer is already taken, played to its death
-  // screen on the next turn.
-  void playToDeath(const std::string& killer, std::unique_ptr<TmuxSession>& s) {
+  // A game of one heart beside an awake guard, played to its death screen.
+  void playToDeath(std::unique_ptr<TmuxSession>& s) {
     sundrelin::game g;
-    emptyLevelAt(g, 1);
-    g.Player.HP = 0;
-    g.Stats.Story.push_back("Depth  1|Turn     3| Killed by " + killer);
+    ASSERT_TRUE(sundrelin::valid(GuardBesidePlayer(g)));
+    g.Player.HP = 1;
     start(&g, s);
     ASSERT_TRUE(s);
-    s->SendKeys({"."});
+    for (int turn = 0; turn < 5 && s->Capture().find("You die...") == std::string::npos; ++turn) {
+      s->SendKeys({"."});
+      s->WaitForText("You die...");
+    }
     ASSERT_TRUE(s->WaitForText("You die...")) << s->Capture();
   }
 
@@ -88,7 +90,7 @@ class RunsE2ETest : public testing::Test {
 TEST_F(RunsE2ETest, DeathWinAndQuitAreRecordedRankedListedAndReplayed) {
   {
     std::unique_ptr<TmuxSession> session;
-    playToDeath("guard", session);
+    playToDeath(session);
     ASSERT_TRUE(session);
     TmuxSession& s = *session;
     s.SendKeys({"x"});
@@ -193,14 +195,14 @@ TEST_F(RunsE2ETest, DeathWinAndQuitAreRecordedRankedListedAndReplayed) {
 
 TEST_F(RunsE2ETest, AGameEndedWhileItsWindowClosesIsStillRecorded) {
   std::unique_ptr<TmuxSession> session;
-  playToDeath("dog", session);
+  playToDeath(session);
   ASSERT_TRUE(session);
   TmuxSession& s = *session;
   s.KillPane();
   ASSERT_TRUE(s.WaitExit().has_value());
   const std::vector<sundrelin::runEntry> runs = recorded();
   ASSERT_EQ(runs.size(), 1u);
-  EXPECT_EQ(runs[0].Outcome, "killed by a dog at depth 1");
+  EXPECT_EQ(runs[0].Outcome, "killed by a guard at depth 1");
   EXPECT_TRUE(fs::exists(home.DataDir() / "morgue" / (runs[0].Morgue + ".replay")));
   EXPECT_FALSE(fs::exists(home.DataDir() / "save"));
 }

@@ -7,7 +7,8 @@
 
 namespace soak {
 
-// An empty text when every invariant holds, else what is broken.
+// An empty text when every invariant holds and every value is one a save may hold, else what is
+// broken.
 std::string CheckInvariants(const sundrelin::model& md);
 
 }  // namespace soak
