@@ -32,8 +32,9 @@ constexpr tessera::Color titleColor = 4;
 constexpr tessera::Color pagerTitleColor = 7;
 constexpr int32_t loreStudentDepths = 4;
 
-constexpr std::array<action, 6> actionMenuEntries = {
-    ActionLogs, ActionHelpKeyboard, ActionHelpExamine, ActionSettings, ActionSave, ActionQuit};
+constexpr std::array<action, 8> actionMenuEntries = {
+    ActionLogs, ActionHelpKeyboard, ActionHelpExamine, ActionSettings,
+    ActionSave, ActionQuit,         ActionStatusScreen, ActionHowToPlay};
 constexpr std::array<action, 2> wizardMenuEntries = {ActionInfo, ActionWizardToggleMode};
 
 // Every second entry is shaded, so that long lines are easy to follow.
@@ -156,7 +157,12 @@ void model::equipMagaraMenu() {
 
 void model::openMenu() { showMenu("Menu", actionTexts(actionMenuEntries), menuActions); }
 
-void model::openSettings() { showMenu("Settings", actionTexts(SettingsActions), menuSettings); }
+void model::openSettings() {
+  std::vector<std::string> texts = actionTexts(SettingsActions);
+  // A setting that is not a toggle of the display says which way it is set.
+  texts.back() += GameConfig().ExploreAmongHarmless ? " (on)" : " (off)";
+  showMenu("Settings", texts, menuSettings);
+}
 
 void model::openWizardMenu() {
   showMenu("Wizard Menu", actionTexts(wizardMenuEntries), menuWizard);

@@ -6,6 +6,7 @@
 
 #include "fmt/format.h"
 #include "sundrelin/interface/log.h"
+#include "sundrelin/perception/harmless.h"
 #include "sundrelin/perception/los.h"
 #include "sundrelin/persist/settings.h"
 #include "sundrelin/rules/events.h"
@@ -128,7 +129,7 @@ void MoveTo(game& g, monster& m, Point p) {
       m.Seen = true;
       Printf(g, "%s (%s) comes into view.", Indefinite(m.Kind, true), String(m.State));
     }
-    StopAuto(g);
+    if (HoldsUpAuto(g, m, p)) StopAuto(g);
   }
   PlaceAt(g, m, p);
   if ((fromSeen && isDoor(g, from)) || (toSeen && isDoor(g, p))) ComputeLOS(g);
