@@ -64,7 +64,7 @@ constexpr std::array<actionTexts, ActionCount> texts = {{
     {"decrease zoom", ""},
     {"Status (health, equipment, statuses)", ""},
     {"How to play", ""},
-    {"Toggle exploring among harmless monsters", ""},
+    {"Pass by harmless monsters", ""},
 }};
 
 const actionTexts& textsOf(action a) {

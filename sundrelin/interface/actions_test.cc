@@ -56,7 +56,7 @@ TEST(ActionsTest, TextsFollowTheModeTheActionBelongsTo) {
       {ActionZoomDecr, "decrease zoom", ""},
       {ActionStatusScreen, "Status (health, equipment, statuses)", ""},
       {ActionHowToPlay, "How to play", ""},
-      {ActionToggleHarmless, "Toggle exploring among harmless monsters", ""},
+      {ActionToggleHarmless, "Pass by harmless monsters", ""},
       {static_cast<action>(ActionCount), "", ""},
       {static_cast<action>(-1), "", ""},
   };

@@ -18,7 +18,7 @@ namespace {
 
 constexpr int32_t textWidth = 76;
 constexpr tessera::Color headingColor = 7;
-// The legend's columns: three entries to a line.
+// The legend's columns: three to a line, a long entry taking as many as it needs.
 constexpr int32_t legendColumns = 3;
 constexpr int32_t legendColumnWidth = 26;
 // The highest object value of any family that the terrain table draws.
@@ -96,7 +96,9 @@ std::string legendName(cell k, int32_t object) {
       return std::string(name.substr(0, name.find(' ')));
     }
     case StoryCell:
-      return object == NoStory ? "" : std::string(String(static_cast<story>(object)));
+      // The sealed artifact looks like the artifact; the emptied place like paved ground.
+      if (object == NoStory || object == StoryArtifactSealed) return "";
+      return std::string(String(static_cast<story>(object)));
     default:
       return ShortString(k, cellSite{.Depth = 1, .Object = object});
   }
@@ -114,10 +116,29 @@ void addName(std::vector<legendEntry>& legend, int32_t rune, const std::string& 
   if (joined.find(", " + name + ",") == std::string::npos) it->Name += ", " + name;
 }
 
-std::string legendCell(const legendEntry& e) {
-  const std::string text = tessera::EncodeUTF8(e.Rune) + " " + e.Name;
-  const int32_t width = static_cast<int32_t>(tessera::RuneCount(text));
-  return text + std::string(static_cast<size_t>(std::max(legendColumnWidth - width, 1)), ' ');
+// The lines of the legend, entries flowing through the columns.
+std::vector<std::string> legendLines(const std::vector<legendEntry>& legend) {
+  std::vector<std::string> lines;
+  std::string line;
+  int32_t used = 0;  // columns taken on the line
+  for (const legendEntry& e : legend) {
+    const std::string text = tessera::EncodeUTF8(e.Rune) + " " + e.Name;
+    const auto width = static_cast<int32_t>(tessera::RuneCount(text));
+    const int32_t columns = std::min(width / legendColumnWidth + 1, legendColumns);
+    if (used + columns > legendColumns) {
+      lines.push_back(line);
+      line.clear();
+      used = 0;
+    }
+    if (used > 0) {
+      const auto pad = legendColumnWidth * used - static_cast<int32_t>(tessera::RuneCount(line));
+      line += std::string(static_cast<size_t>(std::max(pad, 1)), ' ');
+    }
+    line += text;
+    used += columns;
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
 }
 
 }  // namespace
@@ -149,13 +170,8 @@ std::vector<tessera::ui::StyledText> HowToPlayLines() {
     addWrapped(lines, s.Text);
   }
   lines.push_back(heading("Map symbols"));
-  const std::vector<legendEntry> legend = MapLegend();
-  for (size_t i = 0; i < legend.size(); i += legendColumns) {
-    std::string line = " ";
-    for (size_t j = i; j < std::min(i + legendColumns, legend.size()); ++j) {
-      line += legendCell(legend[j]);
-    }
-    lines.push_back(tessera::ui::Text(line.substr(0, line.find_last_not_of(' ') + 1)));
+  for (const std::string& line : legendLines(MapLegend())) {
+    lines.push_back(tessera::ui::Text(" " + line));
   }
   return lines;
 }

@@ -50,10 +50,13 @@ tessera::ui::Box titled(std::string_view title, tessera::Color color) {
   return box;
 }
 
-// The menus close with the keys that the help names for them, besides the widget's own.
+// The menus close with the keys that the help names for them, besides the widget's own. The
+// letters h and l do not move sideways: they choose the eighth entry and after.
 tessera::ui::MenuKeys menuKeys() {
   tessera::ui::MenuKeys keys;
   keys.Quit = {"Escape", "q", "Q", " ", "x", "X"};
+  keys.Left = {"ArrowLeft"};
+  keys.Right = {"ArrowRight"};
   return keys;
 }
 
