@@ -57,7 +57,7 @@ TEST(StatusScreenTest, ShowsGaugesEquipmentAndEveryStatusInFull) {
   EXPECT_TRUE(has(lines, " Bananas: 2/4"));
   EXPECT_TRUE(has(lines, "  body: " + std::string(String(CloakVitality))));
   EXPECT_TRUE(has(lines, "  neck: empty slot"));
-  EXPECT_TRUE(has(lines, "  magara 1: " + magara{}.ShortDesc()));
+  EXPECT_TRUE(has(lines, "  magara 1: empty slot"));
   EXPECT_TRUE(has(lines, "  Exhaustion (Ex): 4 turns left"));
   EXPECT_TRUE(has(lines, "    Forbids some actions, such as jumping."));
   EXPECT_TRUE(has(lines, "  Swiftness (Sw): ends next turn"));
