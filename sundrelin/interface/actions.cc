@@ -62,7 +62,7 @@ constexpr std::array<actionTexts, ActionCount> texts = {{
     {"toggle normal/map/all wizard mode", ""},
     {"increase zoom", ""},
     {"decrease zoom", ""},
-    {"Status (health, equipment, statuses)", ""},
+    {"Status screen", ""},
     {"How to play", ""},
     {"Pass by harmless monsters", ""},
 }};

@@ -83,21 +83,41 @@ std::string_view targetingModeDescription(action a);
 // The actions that the key-bindings list offers, in its order; the last three came after the
 // others and follow them, so that the first 27 keep their places.
 inline constexpr std::array<action, 30> BindableActions = {
-    ActionW,           ActionS,           ActionN,
-    ActionE,           ActionRunW,        ActionRunS,
-    ActionRunN,        ActionRunE,        ActionWait,
-    ActionEvoke,       ActionInteract,    ActionInventory,
-    ActionExamine,     ActionGoToStairs,  ActionExplore,
-    ActionLogs,        ActionDump,        ActionSave,
-    ActionQuit,        ActionMenu,        ActionPreviousMonster,
-    ActionNextMonster, ActionNextObject,  ActionNextStairs,
-    ActionTarget,      ActionExclude,     ActionClearExclude,
-    ActionDescend,     ActionStatusScreen, ActionHowToPlay,
+    ActionW,
+    ActionS,
+    ActionN,
+    ActionE,
+    ActionRunW,
+    ActionRunS,
+    ActionRunN,
+    ActionRunE,
+    ActionWait,
+    ActionEvoke,
+    ActionInteract,
+    ActionInventory,
+    ActionExamine,
+    ActionGoToStairs,
+    ActionExplore,
+    ActionLogs,
+    ActionDump,
+    ActionSave,
+    ActionQuit,
+    ActionMenu,
+    ActionPreviousMonster,
+    ActionNextMonster,
+    ActionNextObject,
+    ActionNextStairs,
+    ActionTarget,
+    ActionExclude,
+    ActionClearExclude,
+    ActionDescend,
+    ActionStatusScreen,
+    ActionHowToPlay,
 };
 
 // The actions that the settings menu offers, lettered a, b, c, d.
-inline constexpr std::array<action, 4> SettingsActions = {ActionKeyBindings, ActionToggleDarkLOS,
-                                                          ActionToggleNumbers, ActionToggleHarmless};
+inline constexpr std::array<action, 4> SettingsActions = {
+    ActionKeyBindings, ActionToggleDarkLOS, ActionToggleNumbers, ActionToggleHarmless};
 
 using keyTable = std::map<tessera::Key, action>;
 

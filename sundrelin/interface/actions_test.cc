@@ -54,7 +54,7 @@ TEST(ActionsTest, TextsFollowTheModeTheActionBelongsTo) {
       {ActionNextStairs, "Target next stairs", "Target next stairs"},
       {ActionHelpExamine, "Help (keyboard examine mode)", ""},
       {ActionZoomDecr, "decrease zoom", ""},
-      {ActionStatusScreen, "Status (health, equipment, statuses)", ""},
+      {ActionStatusScreen, "Status screen", ""},
       {ActionHowToPlay, "How to play", ""},
       {ActionToggleHarmless, "Pass by harmless monsters", ""},
       {static_cast<action>(ActionCount), "", ""},

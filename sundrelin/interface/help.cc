@@ -89,9 +89,8 @@ std::string joined(const std::set<std::string>& keys, std::string_view more) {
 }
 
 bool sameKeys(const keyTable& table, const keyTable& defaults, actionList actions) {
-  return std::all_of(actions.begin(), actions.end(), [&](action a) {
-    return keysOf(table, a) == keysOf(defaults, a);
-  });
+  return std::all_of(actions.begin(), actions.end(),
+                     [&](action a) { return keysOf(table, a) == keysOf(defaults, a); });
 }
 
 // An entry as the default page has it, or, when the keys of its actions changed, one line per

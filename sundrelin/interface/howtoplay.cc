@@ -65,11 +65,11 @@ constexpr std::array<section, 6> sections = {{
 // Marks that the map draws from what the player remembers, hears and sees drifting.
 constexpr std::array<std::pair<int32_t, std::string_view>, 6> marks = {{
     {'@', "you"},
-    {U'\u00a4', "edge of the explored map"},
+    {U'\u00a4', "edge of the known map"},
     {U'\u266b', "monster heard"},
     {U'\u266a', "illusion of noise"},
     {U'\u00a7', "fog or fire"},
-    {U'\u263b', "monster sensed, not seen"},
+    {U'\u263b', "monster sensed, unseen"},
 }};
 
 tessera::ui::StyledText heading(std::string_view text) {

@@ -48,10 +48,9 @@ TEST(HowToPlayTest, ThePageFitsThePagerAndCoversTheRules) {
     EXPECT_LE(tessera::RuneCount(line.Text()), 78u) << line.Text();
     all += line.Text() + "\n";
   }
-  for (const std::string_view topic :
-       {" Noise ", " Light and darkness ", " Being seen and hiding ", " Jumps ",
-        " Health and rest ", " Map symbols ", "exhausted", "barrel", "banana",
-        "does not come back by itself"}) {
+  for (const std::string_view topic : {" Noise ", " Light and darkness ", " Being seen and hiding ",
+                                       " Jumps ", " Health and rest ", " Map symbols ", "exhausted",
+                                       "barrel", "banana", "does not come back by itself"}) {
     EXPECT_NE(all.find(topic), std::string::npos) << topic;
   }
   // Every glyph of the page has a stand-in for terminals without the game's glyphs.

@@ -33,7 +33,7 @@ constexpr tessera::Color pagerTitleColor = 7;
 constexpr int32_t loreStudentDepths = 4;
 
 constexpr std::array<action, 8> actionMenuEntries = {
-    ActionLogs, ActionHelpKeyboard, ActionHelpExamine, ActionSettings,
+    ActionLogs, ActionHelpKeyboard, ActionHelpExamine,  ActionSettings,
     ActionSave, ActionQuit,         ActionStatusScreen, ActionHowToPlay};
 constexpr std::array<action, 2> wizardMenuEntries = {ActionInfo, ActionWizardToggleMode};
 

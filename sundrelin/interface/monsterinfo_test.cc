@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "gtest/gtest.h"
+#include "tessera/ui/styledtext.h"
 
 namespace sundrelin {
 namespace {
@@ -44,6 +45,20 @@ TEST(MonsterInfoTest, SaysHowDangerousAMonsterIsHowItAttacksAndPerceives) {
     for (const std::string& s : c.never) {
       EXPECT_EQ(text.find(s), std::string::npos) << String(c.kind) << ": " << s << "\n" << text;
     }
+  }
+}
+
+// The monster block, alone on its page of the information box (rows 2 to 22, boxed, 37 columns),
+// keeps a line for the statuses besides the traits and the abilities.
+TEST(MonsterInfoTest, EveryKindFitsThePageOfTheInformationBox) {
+  for (int32_t k = 0; k < MonsterKindCount; ++k) {
+    const auto kind = static_cast<monsterKind>(k);
+    const std::string text = "@hTraits:@N " + Traits(kind) + "\n" + MonsterAbilities(kind);
+    const tessera::Point size = tessera::ui::Text(text)
+                                    .WithMarkups(tessera::ui::MarkupTable{{'h', {.Fg = 7}}})
+                                    .Format(37)
+                                    .Size();
+    EXPECT_LE(size.Y + 1, 19) << String(kind) << "\n" << text;
   }
 }
 

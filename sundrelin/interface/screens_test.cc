@@ -117,8 +117,8 @@ TEST_F(ScreensTest, AfterARebindingTheHelpShowsTheNewKeys) {
   ASSERT_EQ(ActionOf(md.keysNormal, "i"), ActionWait);
   key("?");
   EXPECT_TRUE(screenHas(" Commands (your keys) "));
-  EXPECT_TRUE(screenHas(fmt::sprintf(" %-36s %s", "Wait a turn",
-                                     ". or 5 or Enter or i or mouse left on @")))
+  EXPECT_TRUE(screenHas(
+      fmt::sprintf(" %-36s %s", "Wait a turn", ". or 5 or Enter or i or mouse left on @")))
       << screen();
   EXPECT_TRUE(screenHas(fmt::sprintf(" %-36s %s ", "Inventory", "I")));
 }

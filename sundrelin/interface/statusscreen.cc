@@ -67,8 +67,8 @@ std::vector<tessera::ui::StyledText> StatusScreenLines(const game& g) {
   lines.push_back(marked(fmt::format("  backpack: {}", String(pl.Inventory.Misc))));
   for (size_t i = 0; i < pl.Magaras.size(); ++i) {
     const magara& m = pl.Magaras[i];
-    lines.push_back(marked(fmt::format("  magara {}: {}", i + 1,
-                                       m.Kind == NoMagara ? "empty slot" : m.ShortDesc())));
+    lines.push_back(marked(
+        fmt::format("  magara {}: {}", i + 1, m.Kind == NoMagara ? "empty slot" : m.ShortDesc())));
   }
   lines.push_back(marked(""));
   lines.push_back(marked(" @BStatuses@N"));

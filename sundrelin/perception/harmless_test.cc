@@ -20,22 +20,13 @@ namespace {
 
 using tessera::Point;
 
-game harmlessLevel(const std::vector<std::string_view>& rows) {
-  game g = levelOf(rows);
-  g.Events = tessera::rl::NewEventQueue<event>();
-  g.Player.HP = DefaultHealth;
-  ComputeLOS(g);
-  g.Log.clear();
-  return g;
-}
-
 TEST(HarmlessTest, OnlyHarmlessMonstersOutOfReachLetAutomaticMovementOn) {
   struct harmlessCase {
     const char* name;
     monsterKind kind;
     Point at;
     std::optional<monsterStatus> status;  // given for 5 turns
-    bool among;            // the player's choice
+    bool among;                           // the player's choice
     bool holds;
   };
   const std::vector<harmlessCase> cases = {
@@ -52,7 +43,7 @@ TEST(HarmlessTest, OnlyHarmlessMonstersOutOfReachLetAutomaticMovementOn) {
       {"lignified dog next to the player", MonsDog, {1, 2}, MonsLignified, true, true},
   };
   for (const harmlessCase& c : cases) {
-    game g = harmlessLevel({
+    game g = playableLevelOf({
         "###########",
         "#@........#",
         "#.........#",
@@ -73,7 +64,7 @@ TEST(HarmlessTest, OnlyHarmlessMonstersOutOfReachLetAutomaticMovementOn) {
 }
 
 TEST(HarmlessTest, ARootedMonsterThatStrikesFromAfarHoldsUpWhileItSeesThePlayer) {
-  game g = harmlessLevel({
+  game g = playableLevelOf({
       "#######",
       "#@....#",
       "#######",
@@ -97,19 +88,14 @@ TEST(HarmlessTest, ARootedMonsterThatStrikesFromAfarHoldsUpWhileItSeesThePlayer)
 // The kerejat stays beyond a chasm, out of the player's reach.
 TEST(HarmlessTest, ExplorationGoesOnPastAFarKerejatOnlyWhenChosen) {
   const std::vector<std::string_view> rows = {
-      "#################",
-      "#.@......◊◊◊....#",
-      "#........◊◊◊.b..#",
-      "#........◊◊◊....#",
-      "####+############",
-      "#...............#",
-      "#################",
+      "#################", "#.@......◊◊◊....#", "#........◊◊◊.b..#", "#........◊◊◊....#",
+      "####+############", "#...............#", "#################",
   };
-  game refused = harmlessLevel(rows);
+  game refused = playableLevelOf(rows);
   EXPECT_EQ(Autoexplore(refused).err.Text(),
             "You cannot auto-explore while there are monsters in view.");
 
-  game g = harmlessLevel(rows);
+  game g = playableLevelOf(rows);
   g.autoAmongHarmless = true;
   const bumpResult first = Autoexplore(g);
   ASSERT_FALSE(first.err) << first.err.Text();

@@ -19,14 +19,7 @@ namespace {
 using tessera::Point;
 
 // A level of the test glyphs with its turn queue, the player's first sight taken in.
-game travelLevel(const std::vector<std::string_view>& rows) {
-  game g = levelOf(rows);
-  g.Events = tessera::rl::NewEventQueue<event>();
-  g.Player.HP = DefaultHealth;
-  ComputeLOS(g);
-  g.Log.clear();
-  return g;
-}
+game travelLevel(const std::vector<std::string_view>& rows) { return playableLevelOf(rows); }
 
 // Ends turns as the model does after an action that used the turn, for as long as automatic play
 // asks for more; the player's positions, the first one included.

@@ -63,13 +63,6 @@ sundrelin::game screensGame() {
   return g;
 }
 
-bool shows(const std::string& screen, const std::vector<std::string>& texts) {
-  for (const std::string& t : texts) {
-    if (screen.find(t) == std::string::npos) return false;
-  }
-  return true;
-}
-
 class ScreensE2ETest : public testing::Test {
  protected:
   void SetUp() override { tessera::LogDiscard(); }
@@ -88,7 +81,7 @@ class ScreensE2ETest : public testing::Test {
   // Types k and waits until every text is on the screen.
   testing::AssertionResult typeAndSee(const std::string& k, const std::vector<std::string>& texts) {
     session->SendKeys({k});
-    if (session->WaitUntil([&](const std::string& screen) { return shows(screen, texts); })) {
+    if (session->WaitUntil([&](const std::string& screen) { return ShowsAll(screen, texts); })) {
       return testing::AssertionSuccess();
     }
     return testing::AssertionFailure() << "after " << k << ":\n" << session->Capture();
@@ -125,9 +118,9 @@ class ScreensE2ETest : public testing::Test {
 
 TEST_F(ScreensE2ETest, StatusScreenHelpAndHowToPlay) {
   start();
-  ASSERT_TRUE(typeAndSee("C", {"Status", "Health: 5/5", "Magic:  6/6", "Equipment", "magara 1:",
-                               "Statuses", "Hidden (H+): for now; checked every turn",
-                               "No monster can see you."}));
+  ASSERT_TRUE(
+      typeAndSee("C", {"Status", "Health: 5/5", "Magic:  6/6", "Equipment", "magara 1:", "Statuses",
+                       "Hidden (H+): for now; checked every turn", "No monster can see you."}));
   ASSERT_TRUE(typeAndLose("Escape", "Equipment"));
   ASSERT_TRUE(typeAndSee("?", {" Commands ", "Status (health, equipment, statuses) C",
                                "Descend stairs (standing on them)    >",
@@ -158,10 +151,10 @@ TEST_F(ScreensE2ETest, AfterARebindingTheHelpShowsTheKeysInUse) {
   ASSERT_TRUE(typeAndSee("Enter", {"Press new key..."}));
   ASSERT_TRUE(typeAndSee("i", {"(R) reset (Enter) change"}));
   ASSERT_TRUE(typeAndLose("Escape", "Key Bindings"));
-  ASSERT_TRUE(typeAndSee("?", {" Commands (your keys) ",
-                               fmt::sprintf(" %-36s %s", "Wait a turn",
-                                            ". or 5 or Enter or i or mouse left on @"),
-                               fmt::sprintf(" %-36s %s ", "Inventory", "I")}));
+  ASSERT_TRUE(typeAndSee(
+      "?", {" Commands (your keys) ",
+            fmt::sprintf(" %-36s %s", "Wait a turn", ". or 5 or Enter or i or mouse left on @"),
+            fmt::sprintf(" %-36s %s ", "Inventory", "I")}));
   ASSERT_TRUE(typeAndLose("Escape", "your keys"));
   quit();
 }
