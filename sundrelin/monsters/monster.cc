@@ -237,13 +237,6 @@ monster* MonsterAt(game& g, Point p) {
   return &g.Monsters[static_cast<size_t>(i - 1)];
 }
 
-monster* MonsterInLOS(game& g) {
-  for (monster& m : g.Monsters) {
-    if (!m.Dead && seen(g, m.P)) return &m;
-  }
-  return nullptr;
-}
-
 Point randomNeighbor(Point p) { return stepOfDraw(p, ProcessRand().IntN(6)); }
 
 void MakeMonstersAware(game& g) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "gtest/gtest.h"
+#include "sundrelin/perception/harmless.h"
 #include "sundrelin/perception/los.h"
 #include "sundrelin/perception/path.h"
 #include "sundrelin/rules/events.h"
@@ -98,8 +99,8 @@ TEST(TravelTest, ExplorationStopsWhenAMonsterComesIntoView) {
   game g = travelLevel(rows);
   ASSERT_FALSE(Autoexplore(g).err);
   travelPlayOn(g);
-  ASSERT_NE(MonsterInLOS(g), nullptr);
-  EXPECT_EQ(MonsterInLOS(g)->Kind, MonsGuard);
+  ASSERT_NE(MonsterHoldingUpAuto(g), nullptr);
+  EXPECT_EQ(MonsterHoldingUpAuto(g)->Kind, MonsGuard);
   EXPECT_TRUE(travelLogged(g, "You stop exploring.")) << testing::PrintToString(logTexts(g));
   EXPECT_FALSE(g.Autoexploring);
   EXPECT_FALSE(AllExplored(g));
@@ -248,13 +249,13 @@ TEST(TravelTest, TravelReachesItsTargetAndStopsForAMonster) {
       "#............................#",
       "##############################",
   });
-  ASSERT_EQ(MonsterInLOS(watched), nullptr);
+  ASSERT_EQ(MonsterHoldingUpAuto(watched), nullptr);
   // The player knows the way from an earlier visit.
   for (int32_t x = 1; x < 29; ++x) watched.Dungeon.SetExplored({x, 2});
   watched.AutoTarget = {28, 2};
   ASSERT_TRUE(MoveToTarget(watched));
   travelPlayOn(watched);
-  EXPECT_NE(MonsterInLOS(watched), nullptr);
+  EXPECT_NE(MonsterHoldingUpAuto(watched), nullptr);
   EXPECT_LT(watched.Player.P.X, 20);
   EXPECT_FALSE(valid(watched.AutoTarget));
   EXPECT_TRUE(travelLogged(watched, "You stop.")) << testing::PrintToString(logTexts(watched));
