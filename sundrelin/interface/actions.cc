@@ -62,6 +62,9 @@ constexpr std::array<actionTexts, ActionCount> texts = {{
     {"toggle normal/map/all wizard mode", ""},
     {"increase zoom", ""},
     {"decrease zoom", ""},
+    {"Status screen", ""},
+    {"How to play", ""},
+    {"Pass by harmless monsters", ""},
 }};
 
 const actionTexts& textsOf(action a) {
@@ -107,7 +110,7 @@ bool customKeys = false;
 bool NormalModeAction(action a) {
   return (a >= ActionW && a <= ActionWizardInfo) || a == ActionSettings || a == ActionMenu ||
          a == ActionHelpKeyboard || a == ActionHelpExamine ||
-         (a >= ActionInfo && a <= ActionZoomDecr);
+         (a >= ActionInfo && a <= ActionToggleHarmless);
 }
 
 std::string_view String(action a) {
@@ -135,7 +138,9 @@ const keyTable& DefaultNormalModeKeys() {
       {{"Q"}, ActionQuit},
       {{"W"}, ActionWizard},
       {{"@"}, ActionWizardInfo},
-      {{">"}, ActionWizardDescend},
+      // On stairs ">" descends; elsewhere it is the wizard's descent.
+      {{">"}, ActionDescend},
+      {{"C"}, ActionStatusScreen},
       {{"="}, ActionSettings},
       {{"+"}, ActionZoomIncr},
       {{"-"}, ActionZoomDecr},

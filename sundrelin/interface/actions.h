@@ -62,9 +62,12 @@ enum action : int32_t {
   ActionWizardToggleMode = 42,
   ActionZoomIncr = 43,
   ActionZoomDecr = 44,
+  ActionStatusScreen = 45,
+  ActionHowToPlay = 46,
+  ActionToggleHarmless = 47,
 };
 
-inline constexpr int32_t ActionCount = 45;
+inline constexpr int32_t ActionCount = 48;
 
 constexpr bool ValidAction(int32_t a) { return a >= 0 && a < ActionCount; }
 
@@ -77,22 +80,44 @@ std::string_view String(action a);
 // The examination text; empty for actions that examination does not know.
 std::string_view targetingModeDescription(action a);
 
-// The actions that the key-bindings list offers, in its order.
-inline constexpr std::array<action, 27> BindableActions = {
-    ActionW,           ActionS,          ActionN,
-    ActionE,           ActionRunW,       ActionRunS,
-    ActionRunN,        ActionRunE,       ActionWait,
-    ActionEvoke,       ActionInteract,   ActionInventory,
-    ActionExamine,     ActionGoToStairs, ActionExplore,
-    ActionLogs,        ActionDump,       ActionSave,
-    ActionQuit,        ActionMenu,       ActionPreviousMonster,
-    ActionNextMonster, ActionNextObject, ActionNextStairs,
-    ActionTarget,      ActionExclude,    ActionClearExclude,
+// The actions that the key-bindings list offers, in its order; the last three came after the
+// others and follow them, so that the first 27 keep their places.
+inline constexpr std::array<action, 30> BindableActions = {
+    ActionW,
+    ActionS,
+    ActionN,
+    ActionE,
+    ActionRunW,
+    ActionRunS,
+    ActionRunN,
+    ActionRunE,
+    ActionWait,
+    ActionEvoke,
+    ActionInteract,
+    ActionInventory,
+    ActionExamine,
+    ActionGoToStairs,
+    ActionExplore,
+    ActionLogs,
+    ActionDump,
+    ActionSave,
+    ActionQuit,
+    ActionMenu,
+    ActionPreviousMonster,
+    ActionNextMonster,
+    ActionNextObject,
+    ActionNextStairs,
+    ActionTarget,
+    ActionExclude,
+    ActionClearExclude,
+    ActionDescend,
+    ActionStatusScreen,
+    ActionHowToPlay,
 };
 
-// The actions that the settings menu offers, lettered a, b, c.
-inline constexpr std::array<action, 3> SettingsActions = {ActionKeyBindings, ActionToggleDarkLOS,
-                                                          ActionToggleNumbers};
+// The actions that the settings menu offers, lettered a, b, c, d.
+inline constexpr std::array<action, 4> SettingsActions = {
+    ActionKeyBindings, ActionToggleDarkLOS, ActionToggleNumbers, ActionToggleHarmless};
 
 using keyTable = std::map<tessera::Key, action>;
 
@@ -120,6 +145,8 @@ struct config {
   bool Tiles = true;  // stored; the terminal display has no tiles
   std::string Version = sundrelin::Version;
   bool ShowNumbers = false;
+  // Peaceful or immobile monsters out of reach do not stop or refuse exploration, runs and travel.
+  bool ExploreAmongHarmless = false;
 
   friend bool operator==(const config&, const config&) = default;
 };

@@ -9,7 +9,7 @@ namespace sundrelin {
 namespace {
 
 TEST(ActionsTest, DefaultTablesBindTheirKeys) {
-  EXPECT_EQ(DefaultNormalModeKeys().size(), 46u);
+  EXPECT_EQ(DefaultNormalModeKeys().size(), 47u);
   EXPECT_EQ(DefaultTargetModeKeys().size(), 41u);
   struct binding {
     const keyTable& table;
@@ -21,7 +21,8 @@ TEST(ActionsTest, DefaultTablesBindTheirKeys) {
       {DefaultNormalModeKeys(), "w", ActionN},
       {DefaultNormalModeKeys(), "L", ActionRunE},
       {DefaultNormalModeKeys(), "Enter", ActionWait},
-      {DefaultNormalModeKeys(), ">", ActionWizardDescend},
+      {DefaultNormalModeKeys(), ">", ActionDescend},
+      {DefaultNormalModeKeys(), "C", ActionStatusScreen},
       {DefaultNormalModeKeys(), "Escape", ActionEscape},
       {DefaultNormalModeKeys(), "Z", ActionNone},
       {DefaultTargetModeKeys(), "w", ActionN},
@@ -53,7 +54,10 @@ TEST(ActionsTest, TextsFollowTheModeTheActionBelongsTo) {
       {ActionNextStairs, "Target next stairs", "Target next stairs"},
       {ActionHelpExamine, "Help (keyboard examine mode)", ""},
       {ActionZoomDecr, "decrease zoom", ""},
-      {static_cast<action>(45), "", ""},
+      {ActionStatusScreen, "Status screen", ""},
+      {ActionHowToPlay, "How to play", ""},
+      {ActionToggleHarmless, "Pass by harmless monsters", ""},
+      {static_cast<action>(ActionCount), "", ""},
       {static_cast<action>(-1), "", ""},
   };
   for (const textCase& c : cases) {
@@ -64,6 +68,8 @@ TEST(ActionsTest, TextsFollowTheModeTheActionBelongsTo) {
   EXPECT_FALSE(NormalModeAction(ActionWizardDescend));
   EXPECT_FALSE(NormalModeAction(ActionNextStairs));
   EXPECT_TRUE(NormalModeAction(ActionMenu));
+  EXPECT_TRUE(NormalModeAction(ActionDescend));
+  EXPECT_TRUE(NormalModeAction(ActionToggleHarmless));
 }
 
 TEST(ActionsTest, KeysForActionJoinsBothTablesSortedWithoutRepeats) {

@@ -11,6 +11,7 @@
 #include "sundrelin/interface/colors.h"
 #include "sundrelin/interface/draw.h"
 #include "sundrelin/interface/model.h"
+#include "sundrelin/interface/monsterinfo.h"
 #include "sundrelin/monsters/monster.h"
 #include "sundrelin/perception/los.h"
 #include "sundrelin/perception/path.h"
@@ -116,7 +117,7 @@ infoBlock monsterBlock(const game& g, const posInfo& info) {
   }
   if (!info.Sees) {
     return {fmt::sprintf("%s (seen)", String(m.Kind)), RememberedMonsterColor(m),
-            "@hTraits:@N " + Traits(m.Kind)};
+            "@hTraits:@N " + Traits(m.Kind) + "\n" + MonsterAbilities(m.Kind)};
   }
   std::vector<std::string> statuses;
   for (int32_t s = 0; s < MonsterStatusCount; ++s) {
@@ -127,7 +128,7 @@ infoBlock monsterBlock(const game& g, const posInfo& info) {
   }
   std::string text;
   if (!statuses.empty()) text = fmt::format("@hStatuses:@N {}\n", fmt::join(statuses, ", "));
-  text += "@hTraits:@N " + Traits(m.Kind);
+  text += "@hTraits:@N " + Traits(m.Kind) + "\n" + MonsterAbilities(m.Kind);
   return {fmt::sprintf("%s (%s %s)", String(m.Kind), String(m.State), dirString(m.Dir)),
           MonsterColor(g, m), text};
 }

@@ -32,8 +32,9 @@ constexpr tessera::Color titleColor = 4;
 constexpr tessera::Color pagerTitleColor = 7;
 constexpr int32_t loreStudentDepths = 4;
 
-constexpr std::array<action, 6> actionMenuEntries = {
-    ActionLogs, ActionHelpKeyboard, ActionHelpExamine, ActionSettings, ActionSave, ActionQuit};
+constexpr std::array<action, 8> actionMenuEntries = {
+    ActionLogs, ActionHelpKeyboard, ActionHelpExamine,  ActionSettings,
+    ActionSave, ActionQuit,         ActionStatusScreen, ActionHowToPlay};
 constexpr std::string_view hallOfFameEntry = "Hall of fame";
 constexpr std::array<action, 2> wizardMenuEntries = {ActionInfo, ActionWizardToggleMode};
 
@@ -50,10 +51,13 @@ tessera::ui::Box titled(std::string_view title, tessera::Color color) {
   return box;
 }
 
-// The menus close with the keys that the help names for them, besides the widget's own.
+// The menus close with the keys that the help names for them, besides the widget's own. The
+// letters h and l do not move sideways: they choose the eighth entry and after.
 tessera::ui::MenuKeys menuKeys() {
   tessera::ui::MenuKeys keys;
   keys.Quit = {"Escape", "q", "Q", " ", "x", "X"};
+  keys.Left = {"ArrowLeft"};
+  keys.Right = {"ArrowRight"};
   return keys;
 }
 
@@ -162,7 +166,12 @@ void model::openMenu() {
   showMenu("Menu", texts, menuActions);
 }
 
-void model::openSettings() { showMenu("Settings", actionTexts(SettingsActions), menuSettings); }
+void model::openSettings() {
+  std::vector<std::string> texts = actionTexts(SettingsActions);
+  // A setting that is not a toggle of the display says which way it is set.
+  texts.back() += GameConfig().ExploreAmongHarmless ? " (on)" : " (off)";
+  showMenu("Settings", texts, menuSettings);
+}
 
 void model::openWizardMenu() {
   showMenu("Wizard Menu", actionTexts(wizardMenuEntries), menuWizard);

@@ -75,7 +75,9 @@ TEST_F(MenusTest, ActionMenuListsItsActionsAndSavesOrAsksToQuit) {
                                          "│d - Settings and key bindings",
                                          "│e - Save and Quit",
                                          "│f - Quit without saving",
-                                         "│g - Hall of fame"};
+                                         "│g - Status screen",
+                                         "│h - How to play",
+                                         "│i - Hall of fame"};
   for (size_t i = 0; i < want.size(); ++i) {
     EXPECT_EQ(row(static_cast<int32_t>(i) + 1).substr(0, want[i].size()), want[i]);
   }
@@ -90,7 +92,7 @@ TEST_F(MenusTest, ActionMenuListsItsActionsAndSavesOrAsksToQuit) {
 
   // The hall of fame is a screen over the game, which it leaves as it was.
   key("M");
-  key("g");
+  key("i");
   ASSERT_TRUE(md.fame);
   EXPECT_EQ(md.mode, modeNormal);
   EXPECT_NE(md.Draw().String().find("Hall of fame"), std::string::npos);

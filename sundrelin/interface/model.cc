@@ -9,6 +9,8 @@
 #include "fmt/format.h"
 #include "fmt/printf.h"
 #include "sundrelin/interface/draw.h"
+#include "sundrelin/interface/help.h"
+#include "sundrelin/interface/howtoplay.h"
 #include "sundrelin/interface/log.h"
 #include "sundrelin/magic/objects.h"
 #include "sundrelin/magic/stones.h"
@@ -135,6 +137,7 @@ Effect model::init() {
     InitLevel(g);
   }
   if (loaded.Err) reportLoadFailure(loaded);
+  g.autoAmongHarmless = c.ExploreAmongHarmless;
   updateMapInfo();
   targ = targeting{};
   g.Highlight.reset();
@@ -223,6 +226,7 @@ Effect model::update(const Msg& msg) {
     case modeNormal:
       return updateNormal(msg);
     case modePager:
+      if (pagerMode != 0) return updateHelpPager(msg);
       return updatePager(pager, msg, {0, 0});
     case modeSmallPager:
       return updatePager(smallPager, msg, {10, 2});
@@ -277,6 +281,19 @@ Effect model::updatePager(tessera::ui::Pager& p, const Msg& msg, Point at) {
     p.Update(msg);
   }
   if (p.Action() == tessera::ui::PagerQuit) mode = modeNormal;
+  return nullptr;
+}
+
+Effect model::updateHelpPager(const Msg& msg) {
+  const auto* key = std::any_cast<MsgKeyDown>(&msg);
+  if (key == nullptr || ActionOf(keysNormal, key->Key) != ActionHelp) {
+    return updatePager(pager, msg, {0, 0});
+  }
+  if (pagerMode == pagerHowToPlay) {
+    help(false);
+  } else {
+    howToPlay();
+  }
   return nullptr;
 }
 
@@ -444,6 +461,16 @@ actionResult model::normalModeAction(action a) {
       return {};
     case ActionWizardDescend:
       return wizardDescend();
+    case ActionDescend:
+      return descendKey();
+    case ActionStatusScreen:
+      openStatusScreen();
+      return {};
+    case ActionHowToPlay:
+      howToPlay();
+      return {};
+    case ActionToggleHarmless:
+      return toggleHarmless();
     case ActionEscape:
       cancelExamination();
       return {};
@@ -551,6 +578,21 @@ actionResult model::descend() {
   return {};
 }
 
+actionResult model::descendKey() {
+  if (terrain(g.Dungeon.Cell(g.Player.P)) == StairCell) return descend();
+  return wizardDescend();
+}
+
+actionResult model::toggleHarmless() {
+  config& c = GameConfig();
+  c.ExploreAmongHarmless = !c.ExploreAmongHarmless;
+  g.autoAmongHarmless = c.ExploreAmongHarmless;
+  Print(g, c.ExploreAmongHarmless
+               ? "Harmless monsters out of reach no longer stop exploring, runs and travel."
+               : "Every monster in view stops exploring, runs and travel again.");
+  return saveConfigChange(false);
+}
+
 actionResult model::wizardDescend() {
   if (!g.Wizard || g.Depth < 1 || g.Depth >= MaxDepth) return failed(actionError());
   if (RuduradImprisoned(g)) {
@@ -582,14 +624,25 @@ actionResult model::previousMessages() {
 }
 
 void model::help(bool examine) {
-  const helpPage page = examine ? ExamineHelp() : CommandsHelp();
-  const std::string title = fmt::sprintf(CustomKeys() ? " Default %s " : " %s ", page.Title);
+  const std::string_view name = examine ? ExamineHelp().Title : CommandsHelp().Title;
+  // The pages list the keys in use; with changed bindings the title says so.
+  const std::string title = fmt::sprintf(CustomKeys() ? " %s (your keys) " : " %s ", name);
   tessera::ui::Box box;
   box.Title = tessera::ui::NewStyledText(title, {.Fg = 4});
   pager.SetBox(box);
-  pager.SetLines(HelpLines(page));
+  pager.SetLines(examine ? ExamineHelpLines(keysTarget) : CommandsHelpLines(keysNormal));
   pager.SetCursor(0, 0);
   pagerMode = 1;
+  mode = modePager;
+}
+
+void model::howToPlay() {
+  tessera::ui::Box box;
+  box.Title = tessera::ui::NewStyledText(fmt::sprintf(" %s ", HowToPlayTitle), {.Fg = 4});
+  pager.SetBox(box);
+  pager.SetLines(HowToPlayLines());
+  pager.SetCursor(0, 0);
+  pagerMode = pagerHowToPlay;
   mode = modePager;
 }
 

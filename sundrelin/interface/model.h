@@ -46,6 +46,9 @@ enum mode : int32_t {
   modeStory = 12,
 };
 
+// What the big pager shows besides the previous messages (0) and a key page of the help (1).
+inline constexpr int32_t pagerHowToPlay = 2;
+
 // What the menu mode shows.
 enum menuModes : int32_t {
   menuInventory = 0,
@@ -174,6 +177,10 @@ class model final : public tessera::Model, public gameUI {
   void openHallOfFame();
   // Records the game that ended (in the record of runs and the morgue), once.
   void recordRun();
+  // Health, magic, equipment and statuses in the small pager.
+  void openStatusScreen();
+  // The rules and the map's symbols in the big pager.
+  void howToPlay();
 
   // Examination and targeting.
   void examine(tessera::Point p);
@@ -235,7 +242,7 @@ class model final : public tessera::Model, public gameUI {
   tessera::Grid gd;
   sundrelin::mode mode = modeWelcome;
   int32_t menuMode = 0;
-  int32_t pagerMode = 0;
+  int32_t pagerMode = 0;  // besides 0 and 1, pagerHowToPlay
   tessera::ui::Menu menu;
   tessera::ui::Menu keysMenu;
   tessera::ui::Menu status;
@@ -308,6 +315,10 @@ class model final : public tessera::Model, public gameUI {
   void finishStory();
   actionResult previousMessages();
   void help(bool examine);
+  // The help's key pages and the page of how to play lead to each other with the help key.
+  tessera::Effect updateHelpPager(const tessera::Msg& msg);
+  actionResult descendKey();
+  actionResult toggleHarmless();
   actionResult saveAndQuit();
   // Saves the changed configuration; a full redraw shows a new colour variant.
   actionResult saveConfigChange(bool redrawAll);

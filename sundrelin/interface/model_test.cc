@@ -416,7 +416,7 @@ TEST_F(ModelTest, HelpPagesShowInTheBigPager) {
 
   SetCustomKeys(true);
   md.normalModeAction(ActionHelpExamine);
-  EXPECT_TRUE(screenHas(" Default Examine Commands "));
+  EXPECT_TRUE(screenHas(" Examine Commands (your keys) "));
   key("x");
   EXPECT_EQ(md.mode, modeNormal);
 }

@@ -8,6 +8,7 @@
 #include "sundrelin/magic/stones.h"
 #include "sundrelin/perception/los.h"
 #include "sundrelin/perception/path.h"
+#include "sundrelin/persist/settings.h"
 #include "sundrelin/rules/events.h"
 #include "sundrelin/rules/game.h"
 #include "sundrelin/rules/player.h"

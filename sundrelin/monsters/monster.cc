@@ -6,6 +6,7 @@
 
 #include "fmt/format.h"
 #include "sundrelin/interface/log.h"
+#include "sundrelin/perception/harmless.h"
 #include "sundrelin/perception/los.h"
 #include "sundrelin/persist/settings.h"
 #include "sundrelin/rules/events.h"
@@ -128,7 +129,7 @@ void MoveTo(game& g, monster& m, Point p) {
       m.Seen = true;
       Printf(g, "%s (%s) comes into view.", Indefinite(m.Kind, true), String(m.State));
     }
-    StopAuto(g);
+    if (HoldsUpAuto(g, m, p)) StopAuto(g);
   }
   PlaceAt(g, m, p);
   if ((fromSeen && isDoor(g, from)) || (toSeen && isDoor(g, p))) ComputeLOS(g);
@@ -234,13 +235,6 @@ monster* MonsterAt(game& g, Point p) {
     return nullptr;
   }
   return &g.Monsters[static_cast<size_t>(i - 1)];
-}
-
-monster* MonsterInLOS(game& g) {
-  for (monster& m : g.Monsters) {
-    if (!m.Dead && seen(g, m.P)) return &m;
-  }
-  return nullptr;
 }
 
 Point randomNeighbor(Point p) { return stepOfDraw(p, ProcessRand().IntN(6)); }

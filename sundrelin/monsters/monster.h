@@ -373,8 +373,6 @@ bool PutStatus(game& g, monster& m, monsterStatus s, int32_t n);
 
 // The monster at p, dead or alive, through the position cache; null when none.
 monster* MonsterAt(game& g, tessera::Point p);
-// The first living monster, in list order, that the player sees; null when none.
-monster* MonsterInLOS(game& g);
 // One of the four neighbours: east and west twice as likely as south and north.
 tessera::Point randomNeighbor(tessera::Point p);
 // Records the death of m, whose Dead the caller has set.

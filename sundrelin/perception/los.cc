@@ -12,6 +12,7 @@
 
 #include "fmt/format.h"
 #include "sundrelin/interface/log.h"
+#include "sundrelin/perception/harmless.h"
 #include "sundrelin/perception/path.h"
 #include "sundrelin/rules/game.h"
 #include "sundrelin/rules/utils.h"
@@ -241,7 +242,7 @@ void seeMonsters(game& g) {
       Print(g, fmt::format("You see {} ({}).", Indefinite(m.Kind, false), String(m.State)));
       if (Notable(m.Kind)) StoryPrint(g, fmt::format("Saw {}", String(m.Kind)));
     }
-    StopAuto(g);
+    if (HoldsUpAuto(g, m)) StopAuto(g);
   }
 }
 

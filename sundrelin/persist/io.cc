@@ -334,6 +334,7 @@ void to_json(nlohmann::json& j, const config& c) {
   j["Tiles"] = c.Tiles;
   j["Version"] = c.Version;
   j["ShowNumbers"] = c.ShowNumbers;
+  j["ExploreAmongHarmless"] = c.ExploreAmongHarmless;
 }
 
 void from_json(const nlohmann::json& j, config& c) {
@@ -349,6 +350,7 @@ void from_json(const nlohmann::json& j, config& c) {
   tessera::ReadField(j, "Tiles", fresh.Tiles);
   tessera::ReadField(j, "Version", fresh.Version);
   tessera::ReadField(j, "ShowNumbers", fresh.ShowNumbers);
+  tessera::ReadField(j, "ExploreAmongHarmless", fresh.ExploreAmongHarmless);
   c = std::move(fresh);
 }
 

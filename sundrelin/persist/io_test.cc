@@ -433,6 +433,7 @@ TEST_F(ConfigFileTest, RoundTripsEveryField) {
   c.DarkLOS = false;
   c.Tiles = false;
   c.ShowNumbers = true;
+  c.ExploreAmongHarmless = true;
   const EncodedBytes enc = ConfigSave(c);
   ASSERT_FALSE(enc.Err);
   const DecodedConfig dec = DecodeConfigSave(enc.Bytes);
@@ -444,11 +445,12 @@ TEST_F(ConfigFileTest, RoundTripsEveryField) {
 TEST_F(ConfigFileTest, DecoderRefusesBadRecords) {
   const std::vector<nlohmann::json> bad = {
       nlohmann::json::array({1, 2}),
-      {{"NormalModeKeys", {{"a", 45}}}},
+      {{"NormalModeKeys", {{"a", ActionCount}}}},
       {{"NormalModeKeys", {{"a", -1}}}},
       {{"TargetModeKeys", {{"a", "west"}}}},
       {{"TargetModeKeys", nlohmann::json::array({"a", 1})}},
       {{"DarkLOS", 3}},
+      {{"ExploreAmongHarmless", "yes"}},
       {{"Version", 4}},
   };
   for (const nlohmann::json& j : bad) {
@@ -461,6 +463,12 @@ TEST_F(ConfigFileTest, DecoderRefusesBadRecords) {
   ASSERT_FALSE(partial.Err) << partial.Err.Text();
   EXPECT_FALSE(partial.Config.DarkLOS);
   EXPECT_FALSE(partial.Config.NormalModeKeys.has_value());
+  // A file of this version from before exploring among harmless monsters was a choice.
+  const DecodedConfig older = DecodeConfigSave(nlohmann::json::to_cbor(
+      {{"Version", "v0.4.1"}, {"DarkLOS", true}, {"Tiles", true}, {"ShowNumbers", true}}));
+  ASSERT_FALSE(older.Err) << older.Err.Text();
+  EXPECT_TRUE(older.Config.ShowNumbers);
+  EXPECT_FALSE(older.Config.ExploreAmongHarmless);
 }
 
 TEST_F(ConfigFileTest, InitConfigLoadsSavedBindingsAndReplacesDamage) {

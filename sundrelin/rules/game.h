@@ -211,6 +211,8 @@ struct game {
   tessera::Point AutoDir;     // (0, 0) when none
   int32_t autoDirNeighbors = 0;
   bool autoDirChanged = false;
+  // From the configuration: peaceful or immobile monsters out of reach let automatic movement on.
+  bool autoAmongHarmless = false;
   bool AutoHalt = false;
   std::vector<logEntry> Log;
   int32_t LogIndex = 0;

@@ -4,7 +4,7 @@
 #include <array>
 
 #include "sundrelin/interface/log.h"
-#include "sundrelin/monsters/monster.h"
+#include "sundrelin/perception/harmless.h"
 #include "sundrelin/perception/los.h"
 #include "sundrelin/perception/path.h"
 #include "sundrelin/rules/game.h"
@@ -143,7 +143,7 @@ autoStep NextAuto(game& g) {
 }
 
 bumpResult Autoexplore(game& g) {
-  if (MonsterInLOS(g) != nullptr) {
+  if (MonsterHoldingUpAuto(g) != nullptr) {
     return {true, Error("You cannot auto-explore while there are monsters in view.")};
   }
   if (excluded(g, g.Player.P)) {
@@ -174,7 +174,7 @@ int32_t dirNeighbors(const game& g, Point p, Point d) {
 }
 
 bumpResult GoToDir(game& g, Point d) {
-  if (MonsterInLOS(g) != nullptr) {
+  if (MonsterHoldingUpAuto(g) != nullptr) {
     g.AutoDir = {};
     return {true, Error("You cannot travel while there are monsters in view.")};
   }
@@ -201,7 +201,7 @@ bool AutoToDir(game& g) {
   const bool follows = h == g.autoDirNeighbors || (h != 0 && !ahead) ||
                        (h == 3 && (g.autoDirChanged || dirNeighbors(g, g.Player.P, d) == 3));
   bool stepped = false;
-  if (MonsterInLOS(g) == nullptr && PlayerCanPass(g, n) && follows) {
+  if (MonsterHoldingUpAuto(g) == nullptr && PlayerCanPass(g, n) && follows) {
     const bumpResult bump = PlayerBump(g, n);
     if (bump.err) Print(g, bump.err.Text());
     stepped = !bump.err && !bump.again;
@@ -219,7 +219,7 @@ bool MoveToTarget(game& g) {
   const Point target = g.AutoTarget;
   if (!valid(target)) return false;
   const std::vector<Point> path = PlayerPath(g, g.Player.P, target);
-  if (MonsterInLOS(g) != nullptr) g.AutoTarget = {-1, -1};
+  if (MonsterHoldingUpAuto(g) != nullptr) g.AutoTarget = {-1, -1};
   if (path.empty()) {
     g.AutoTarget = {-1, -1};
     return false;

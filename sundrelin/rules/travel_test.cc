@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "gtest/gtest.h"
+#include "sundrelin/perception/harmless.h"
 #include "sundrelin/perception/los.h"
 #include "sundrelin/perception/path.h"
 #include "sundrelin/rules/events.h"
@@ -19,14 +20,7 @@ namespace {
 using tessera::Point;
 
 // A level of the test glyphs with its turn queue, the player's first sight taken in.
-game travelLevel(const std::vector<std::string_view>& rows) {
-  game g = levelOf(rows);
-  g.Events = tessera::rl::NewEventQueue<event>();
-  g.Player.HP = DefaultHealth;
-  ComputeLOS(g);
-  g.Log.clear();
-  return g;
-}
+game travelLevel(const std::vector<std::string_view>& rows) { return playableLevelOf(rows); }
 
 // Ends turns as the model does after an action that used the turn, for as long as automatic play
 // asks for more; the player's positions, the first one included.
@@ -105,8 +99,8 @@ TEST(TravelTest, ExplorationStopsWhenAMonsterComesIntoView) {
   game g = travelLevel(rows);
   ASSERT_FALSE(Autoexplore(g).err);
   travelPlayOn(g);
-  ASSERT_NE(MonsterInLOS(g), nullptr);
-  EXPECT_EQ(MonsterInLOS(g)->Kind, MonsGuard);
+  ASSERT_NE(MonsterHoldingUpAuto(g), nullptr);
+  EXPECT_EQ(MonsterHoldingUpAuto(g)->Kind, MonsGuard);
   EXPECT_TRUE(travelLogged(g, "You stop exploring.")) << testing::PrintToString(logTexts(g));
   EXPECT_FALSE(g.Autoexploring);
   EXPECT_FALSE(AllExplored(g));
@@ -255,13 +249,13 @@ TEST(TravelTest, TravelReachesItsTargetAndStopsForAMonster) {
       "#............................#",
       "##############################",
   });
-  ASSERT_EQ(MonsterInLOS(watched), nullptr);
+  ASSERT_EQ(MonsterHoldingUpAuto(watched), nullptr);
   // The player knows the way from an earlier visit.
   for (int32_t x = 1; x < 29; ++x) watched.Dungeon.SetExplored({x, 2});
   watched.AutoTarget = {28, 2};
   ASSERT_TRUE(MoveToTarget(watched));
   travelPlayOn(watched);
-  EXPECT_NE(MonsterInLOS(watched), nullptr);
+  EXPECT_NE(MonsterHoldingUpAuto(watched), nullptr);
   EXPECT_LT(watched.Player.P.X, 20);
   EXPECT_FALSE(valid(watched.AutoTarget));
   EXPECT_TRUE(travelLogged(watched, "You stop.")) << testing::PrintToString(logTexts(watched));

@@ -8,9 +8,12 @@
 #include <vector>
 
 #include "gtest/gtest.h"
+#include "sundrelin/perception/los.h"
+#include "sundrelin/rules/events.h"
 #include "sundrelin/rules/game.h"
 #include "sundrelin/testing/testlevel.h"
 #include "tessera/paths/pathrange.h"
+#include "tessera/rl/events.h"
 #include "tessera/utf8.h"
 
 namespace sundrelin {
@@ -49,6 +52,17 @@ inline game levelOf(const std::vector<std::string_view>& rows) {
     g.Monsters.push_back(m);
     g.MonstersPosCache[static_cast<size_t>(idx(p))] = m.Index + 1;
   }
+  return g;
+}
+
+// levelOf with an empty turn queue, a player in full health whose first sight is taken in, and
+// an empty log: ready for turns to be played.
+inline game playableLevelOf(const std::vector<std::string_view>& rows) {
+  game g = levelOf(rows);
+  g.Events = tessera::rl::NewEventQueue<event>();
+  g.Player.HP = DefaultHealth;
+  ComputeLOS(g);
+  g.Log.clear();
   return g;
 }
 

@@ -11,6 +11,7 @@
 
 #include "gtest/gtest.h"
 #include "sundrelin/monsters/monster.h"
+#include "sundrelin/perception/harmless.h"
 #include "sundrelin/persist/io.h"
 #include "sundrelin/persist/settings.h"
 #include "sundrelin/rules/game.h"
@@ -88,7 +89,7 @@ class ExploreE2ETest : public testing::Test {
 };
 
 TEST_F(ExploreE2ETest, ExplorationRunsUntilItStopsWithAMessage) {
-  ASSERT_EQ(sundrelin::MonsterInLOS(g), nullptr) << "a monster is in view at the start";
+  ASSERT_EQ(sundrelin::MonsterHoldingUpAuto(g), nullptr) << "a monster is in view at the start";
   resume();
   ASSERT_TRUE(session);
   TmuxSession& s = *session;

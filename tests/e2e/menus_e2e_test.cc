@@ -8,19 +8,13 @@
 #include "gtest/gtest.h"
 #include "sundrelin/testing/testhome.h"
 #include "tests/e2e/game_start.h"
+#include "tests/e2e/screen.h"
 #include "tests/e2e/tmux.h"
 
 namespace e2e {
 namespace {
 
 namespace fs = std::filesystem;
-
-bool shows(const std::string& screen, const std::vector<std::string>& texts) {
-  for (const std::string& t : texts) {
-    if (screen.find(t) == std::string::npos) return false;
-  }
-  return true;
-}
 
 class MenusE2ETest : public testing::Test {
  protected:
@@ -30,7 +24,7 @@ class MenusE2ETest : public testing::Test {
   static testing::AssertionResult typeAndSee(TmuxSession& s, const std::string& k,
                                              const std::vector<std::string>& texts) {
     s.SendKeys({k});
-    if (s.WaitUntil([&](const std::string& screen) { return shows(screen, texts); })) {
+    if (s.WaitUntil([&](const std::string& screen) { return ShowsAll(screen, texts); })) {
       return testing::AssertionSuccess();
     }
     return testing::AssertionFailure() << "after " << k << ":\n" << s.Capture();

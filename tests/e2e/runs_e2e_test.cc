@@ -167,7 +167,7 @@ TEST_F(RunsE2ETest, DeathWinAndQuitAreRecordedRankedListedAndReplayed) {
   TmuxSession& s = *session;
   s.SendKeys({"M"});
   ASSERT_TRUE(s.WaitForText("Hall of fame")) << s.Capture();
-  s.SendKeys({"g"});
+  s.SendKeys({"i"});
   ASSERT_TRUE(s.WaitForText("Most recent games")) << s.Capture();
   const std::string screen = s.Capture();
   EXPECT_NE(screen.find("escaped with Rudurad"), std::string::npos) << screen;

@@ -48,6 +48,14 @@ inline std::string LogText(const std::string& screen) {
   return ls[0] + " " + ls[1];
 }
 
+// Whether every one of texts is on the screen.
+inline bool ShowsAll(const std::string& screen, const std::vector<std::string>& texts) {
+  for (const std::string& t : texts) {
+    if (screen.find(t) == std::string::npos) return false;
+  }
+  return true;
+}
+
 // Waits until the message rows show text.
 inline bool WaitForMessage(const TmuxSession& s, std::string_view text) {
   return s.WaitUntil(
