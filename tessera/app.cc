@@ -32,6 +32,10 @@ App NewApp(Model& model, Driver& driver, Writer* frameWriter, Logger logger) {
              std::move(logger));
 }
 
+Effect FlushRecording() {
+  return Cmd([] { return Msg(msgFlushRecording{}); });
+}
+
 namespace {
 struct failure {
   bool caught = false;
@@ -187,6 +191,10 @@ void App::handle(Msg msg) {
     for (const Effect& eff : *batch->Effects) q->effects.Send(eff, stop);
     return;
   }
+  if (msg.type() == typeid(msgFlushRecording)) {
+    flushRecorder();
+    return;
+  }
   Effect eff = model->Update(msg);
   if (eff && !q->effects.Send(std::move(eff), stop)) return;
   const Grid gd = model->Draw();
@@ -210,6 +218,11 @@ void App::runEffects(std::stop_token stop) {
 void App::recordFrame(const Frame& frame) {
   if (!enc) return;
   if (Error err = enc->Encode(frame); err && logger) logger("frame encoding: " + err.Text());
+}
+
+void App::flushRecorder() {
+  if (!enc) return;
+  if (Error err = enc->Flush(); err && logger) logger("frame encoding: " + err.Text());
 }
 
 void App::closeRecorder(Error& result) {
