@@ -94,6 +94,12 @@ int failed(const std::string& message) {
 
 }  // namespace
 
+std::string NoFrameMessage(const std::string& file, const tessera::Error& damage) {
+  std::string text = "replay file " + file + " holds no frame";
+  if (damage) text += " (" + damage.Text() + ")";
+  return text;
+}
+
 tessera::CastStyle CastStyleOf(tessera::Style style) {
   styler styles;
   const tessera::term::TermStyle look = styles.GetStyle(style);
@@ -121,6 +127,7 @@ int ExportReplayWith(fileSystem& fs, const std::string& path, const std::string&
   }
 
   const exported cast = castOf(dec.Decoder);
+  if (cast.Frames == 0) return failed(NoFrameMessage(file, cast.Damage));
   creationWatch files(fs);
   const std::string dir = target.has_parent_path() ? target.parent_path().string() : ".";
   if (tessera::Error err = SaveFileIn(files, dir, target.filename().string(), cast.Bytes)) {

@@ -7,13 +7,16 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
 #include "nlohmann/json.hpp"
 #include "sundrelin/testing/testhome.h"
+#include "tessera/encoding.h"
 #include "tessera/log.h"
 #include "tessera/recording.h"
 #include "tessera/stream.h"
@@ -116,7 +119,7 @@ TEST_F(ReplayExportTest, LastFinishedGameBecomesACastInTheGamesColours) {
   const fs::path out = home.Root() / "run.cast";
   EXPECT_EQ(ExportReplay("_", out.string()), 0) << logged();
   const std::vector<std::string> cast = lines(out);
-  ASSERT_EQ(cast.size(), 41u);
+  ASSERT_EQ(cast.size(), 42u);  // the header, the frames and the closing event
   EXPECT_EQ(nlohmann::json::parse(cast[0])["title"], "Sundrelin v0.4.1");
   // Colour 3 on colour 1, highlighted, in the dark variant: green on black, reversed.
   EXPECT_THAT(nlohmann::json::parse(cast[4])[2].get<std::string>(), HasSubstr("\033[32;40;7md"));
@@ -135,10 +138,37 @@ TEST_F(ReplayExportTest, DamagedRecordingExportsWhatDecodesAndSaysSo) {
 
   const fs::path out = home.Root() / "cut.cast";
   EXPECT_EQ(ExportReplay(in.string(), out.string()), 0);
-  EXPECT_EQ(lines(out).size(), decodable + 1);
+  EXPECT_EQ(lines(out).size(), decodable + 2);
   EXPECT_THAT(logged(),
               HasSubstr("replay file " + in.string() + " is damaged: exported its first " +
                         std::to_string(decodable) + " frames (frame decoding: "));
+}
+
+// Gzip data that holds no frame: nothing, or zeros past what the decoder reads without a frame.
+std::vector<uint8_t> gzipped(size_t zeros) {
+  tessera::BytesWriter out;
+  tessera::GzipWriter gz(out);
+  const std::vector<uint8_t> chunk(1 << 20, 0);
+  for (size_t left = zeros; left > 0; left -= std::min(left, chunk.size())) {
+    EXPECT_FALSE(gz.Write(std::span(chunk).first(std::min(left, chunk.size()))));
+  }
+  EXPECT_FALSE(gz.Close());
+  return out.Bytes;
+}
+
+TEST_F(ReplayExportTest, RecordingsWithoutFramesAreRefused) {
+  const std::string root = home.Root().string();
+  writeBytes(root + "/empty", gzipped(0));
+  writeBytes(root + "/zeros", gzipped(tessera::maxSkippedBytes + (1 << 20)));
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"empty", "replay file " + root + "/empty holds no frame\n"},
+      {"zeros", "replay file " + root + "/zeros holds no frame (frame decoding: no frame in "},
+  };
+  for (const auto& [name, says] : cases) {
+    EXPECT_EQ(ExportReplay(root + "/" + name, root + "/a.cast"), 1) << name;
+    EXPECT_THAT(logged(), HasSubstr(says));
+    EXPECT_THAT(dirEntries(), testing::UnorderedElementsAre("empty", "zeros")) << name;
+  }
 }
 
 TEST_F(ReplayExportTest, FailuresLeaveNoFileBehind) {

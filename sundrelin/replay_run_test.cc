@@ -14,6 +14,7 @@
 
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
+#include "tessera/encoding.h"
 #include "tessera/log.h"
 #include "tessera/recording.h"
 #include "tessera/stream.h"
@@ -123,11 +124,22 @@ TEST_F(ReplayRunTest, DamagedRecordingPlaysWhatCanBeDecoded) {
 
 TEST_F(ReplayRunTest, FilesThatCannotBeReplayed) {
   std::ofstream(root / "text") << "no recording here";
+  writeFile(root / "empty", recording({}));
+  writeFile(root / "none", [] {
+    tessera::BytesWriter out;
+    tessera::GzipWriter gz(out);
+    EXPECT_FALSE(gz.Close());
+    return out.Bytes;
+  }());
   EXPECT_EQ(RunReplay((root / "missing").string(), driver), 1);
   EXPECT_THAT(logged(), HasSubstr("loading replay file: open " + (root / "missing").string() +
                                   ": No such file or directory\n"));
   EXPECT_EQ(RunReplay((root / "text").string(), driver), 1);
   EXPECT_THAT(logged(), HasSubstr("frame decoder: frame decoding: gzip: "));
+  // A recording without a frame is no file at all, or a gzip stream of nothing.
+  EXPECT_EQ(RunReplay((root / "empty").string(), driver), 1);
+  EXPECT_EQ(RunReplay((root / "none").string(), driver), 1);
+  EXPECT_THAT(logged(), HasSubstr("replay file " + (root / "none").string() + " holds no frame\n"));
   EXPECT_EQ(driver.Inits, 0);
 
   ::setenv("LOCALAPPDATA", (root / "text").c_str(), 1);  // the data directory cannot be made

@@ -1,5 +1,6 @@
 #include "tessera/recording_append.h"
 
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -129,6 +130,9 @@ void putLittleEndian(uint8_t* p, uint32_t v) {
 }  // namespace
 
 Error PrepareRecordingAppend(int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return sysError("fstat");
+  if (!S_ISREG(st.st_mode)) return Error("not a regular file");
   if (::lseek(fd, 0, SEEK_SET) < 0) return sysError("lseek");
   const scanResult scan = lastCutPoint(fd);
   if (scan.Err) return scan.Err;

@@ -210,6 +210,7 @@ class model final : public tessera::Model, public gameUI {
   void PushAnimation(std::span<const tessera::Point> points) override;
   void MagicMappingAnimation() override;
   void AbyssFallAnimation() override;
+  void GameSaved() override { recordingFlushDue = true; }
 
   // Animation recording: both pictures made from, or brought back to, the screen's map area, and
   // the start of a sequence that shows the game's present state.
@@ -246,6 +247,8 @@ class model final : public tessera::Model, public gameUI {
   keyTable keysNormal;
   keyTable keysTarget;
   bool finished = false;
+  // The game was resumed from a save: the run's recording goes on from the earlier sessions'.
+  bool resumed = false;
   bool statusFocus = false;
   std::vector<statusItem> statusItems;  // what each entry of the status line stands for
   Animations anims;
@@ -258,6 +261,8 @@ class model final : public tessera::Model, public gameUI {
   tessera::Error quitSaveError;
 
  private:
+  // A save since the last Update returned: the App is asked to flush the recording.
+  bool recordingFlushDue = false;
   void reportLoadFailure(const LoadResult& loaded);
   void buildWidgets();
   tessera::Effect update(const tessera::Msg& msg);
