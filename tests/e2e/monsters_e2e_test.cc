@@ -10,15 +10,13 @@
 #include <vector>
 
 #include "gtest/gtest.h"
-#include "sundrelin/monsters/monster.h"
-#include "sundrelin/perception/los.h"
 #include "sundrelin/persist/io.h"
-#include "sundrelin/persist/settings.h"
 #include "sundrelin/rules/game.h"
 #include "sundrelin/rules/utils.h"
 #include "sundrelin/testing/testhome.h"
 #include "tessera/log.h"
 #include "tests/e2e/gamesession.h"
+#include "tests/e2e/guardbeside.h"
 #include "tests/e2e/screen.h"
 #include "tests/e2e/tmux.h"
 
@@ -27,27 +25,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using tessera::Point;
-
-// The first level of a fixed game, with the player moved beside its first guard, which is awake
-// and faces the player. Returns the guard's position.
-Point guardBesidePlayer(sundrelin::game& g) {
-  using namespace sundrelin;
-  ProcessRand().Seed(2026);
-  InitLevel(g, 2026);
-  for (monster& m : g.Monsters) {
-    if (m.Dead || m.Kind != MonsGuard) continue;
-    for (Point d : {Point{-1, 0}, Point{1, 0}, Point{0, -1}, Point{0, 1}}) {
-      const Point q = m.P.Add(d);
-      if (!valid(q) || terrain(g.Dungeon.Cell(q)) != GroundCell || livingMonsterAt(g, q)) continue;
-      g.Player.P = q;
-      m.State = Wandering;
-      m.Dir = dirnorm(m.P, q);
-      ComputeLOS(g);
-      return m.P;
-    }
-  }
-  return {-1, -1};
-}
 
 class MonstersE2ETest : public testing::Test {
  protected:
@@ -67,7 +44,7 @@ class MonstersE2ETest : public testing::Test {
 TEST_F(MonstersE2ETest, AGuardBesideThePlayerIsDrawnAndNoticesThePlayer) {
   tessera::LogDiscard();
   sundrelin::game g;
-  const Point guard = guardBesidePlayer(g);
+  const Point guard = GuardBesidePlayer(g);
   ASSERT_TRUE(sundrelin::valid(guard)) << "no guard with free ground beside it";
   std::unique_ptr<TmuxSession> session;
   resume(g, session);
@@ -89,7 +66,7 @@ TEST_F(MonstersE2ETest, AGuardBesideThePlayerIsDrawnAndNoticesThePlayer) {
 TEST_F(MonstersE2ETest, AHuntingGuardBringsTheWarningThenDeathAndTheGameEnds) {
   tessera::LogDiscard();
   sundrelin::game g;
-  ASSERT_TRUE(sundrelin::valid(guardBesidePlayer(g))) << "no guard with free ground beside it";
+  ASSERT_TRUE(sundrelin::valid(GuardBesidePlayer(g))) << "no guard with free ground beside it";
   g.Player.HP = 2;
   std::unique_ptr<TmuxSession> session;
   resume(g, session);
