@@ -112,12 +112,7 @@ class frameEncoder : public FrameRecorder {
     if (Error err = gzw.Write({buf.data(), n + 4})) return err;
     wrote = true;
     lastFrame = frame.Time;
-    // The first frame, too, so that the file is a recording from the start. Recorded times come
-    // from the wall clock: one that jumps back also flushes.
-    if (!flushed || frame.Time - lastFlush >= RecordingFlushInterval || frame.Time < lastFlush) {
-      return Flush();
-    }
-    return {};
+    return flushDue(frame.Time) ? Flush() : Error();
   }
 
   Error Flush() override {
@@ -136,6 +131,16 @@ class frameEncoder : public FrameRecorder {
   }
 
  private:
+  // The first frame is flushed, too, so that the file is a recording from the start. Recorded
+  // times come from the wall clock: one that jumps back also flushes, and so does a difference
+  // too large to compute.
+  bool flushDue(Time t) const {
+    if (!flushed) return true;
+    int64_t since = 0;
+    if (__builtin_sub_overflow(nanos(t), nanos(lastFlush), &since)) return true;
+    return since < 0 || since >= std::chrono::nanoseconds(RecordingFlushInterval).count();
+  }
+
   Writer& writer;
   GzipWriter gzw;
   std::vector<uint8_t> buf;
