@@ -120,8 +120,14 @@ Error App::mainLoop() {
     Msg msg;
     {
       std::unique_lock lock(q->hub->mu);
-      q->hub->cv.wait(lock, stop,
-                      [&] { return q->errs.HasValueLocked() || q->msgs.HasValueLocked(); });
+      const auto ready = [&] { return q->errs.HasValueLocked() || q->msgs.HasValueLocked(); };
+      // A player who stops to think would otherwise leave the last frames unflushed.
+      if (!q->hub->cv.wait_for(lock, stop, RecordingFlushInterval, ready)) {
+        if (stop.stop_requested()) return {};
+        lock.unlock();
+        flushRecorder();
+        continue;
+      }
       if (stop.stop_requested()) return {};
       // Messages queued before an input error are still handled.
       if (!q->msgs.HasValueLocked()) {

@@ -72,7 +72,8 @@ class FrameRecorder {
   virtual ~FrameRecorder() = default;
   virtual Error Encode(const Frame& frame) = 0;
   // Writes what is pending so that every frame recorded so far can be read back, and has the
-  // writer keep it (Writer::Sync); the recording goes on.
+  // writer keep it (Writer::Sync); the recording goes on. With no frame since the last flush it
+  // does nothing. The App flushes on request (FlushRecording) and when it has been idle a while.
   virtual Error Flush() = 0;
   // Writes what is pending; the underlying writer stays open.
   virtual Error Close() = 0;

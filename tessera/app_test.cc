@@ -280,6 +280,19 @@ TEST(AppTest, RecorderSeesEveryFlushedFrameAndFlushesOnRequest) {
   EXPECT_THAT(logged, ElementsAre("frame encoding: disk full", "frame encoding: flush failed"));
 }
 
+// A player who stops after a key: with no message for a while, the App flushes the recording.
+TEST(AppTest, AnIdleAppFlushesItsRecording) {
+  scriptModel model;
+  TestDriver driver;
+  driver.Post(key("x"));
+  recorded rec;
+  rec.onFlush = [&] { driver.Post(key("q")); };
+  App app(model, driver, std::make_unique<countingRecorder>(rec), nullptr);
+  EXPECT_EQ(app.Start(), Error("close failed"));
+  EXPECT_GE(rec.flushes, 1);
+  EXPECT_THAT(model.seen, ElementsAre("init", "x", "q"));
+}
+
 // Delivers scripted messages one at a time without waiting, as a polling driver does.
 class pollingDriver : public TestDriver, public DriverPollMsg {
  public:

@@ -110,13 +110,14 @@ class frameEncoder : public FrameRecorder {
     if (n > maxFrameRecord) return Error("frame too large to record");
     for (int i = 0; i < 4; ++i) buf[i] = static_cast<uint8_t>(n >> (8 * i));
     if (Error err = gzw.Write({buf.data(), n + 4})) return err;
-    wrote = true;
+    wrote = unflushed = true;
     lastFrame = frame.Time;
     return flushDue(frame.Time) ? Flush() : Error();
   }
 
   Error Flush() override {
-    if (!wrote) return {};
+    if (!unflushed) return {};
+    unflushed = false;
     flushed = true;
     lastFlush = lastFrame;
     if (Error err = gzw.Flush()) return err;
@@ -145,6 +146,7 @@ class frameEncoder : public FrameRecorder {
   GzipWriter gzw;
   std::vector<uint8_t> buf;
   bool wrote = false;
+  bool unflushed = false;  // frames written since the last flush
   bool flushed = false;
   Time lastFrame{};
   Time lastFlush{};

@@ -206,6 +206,7 @@ TEST(RecordingTest, FlushesKeepEveryFrameBeforeThem) {
   }
   ASSERT_FALSE(enc->Flush());
   flushedAfter.push_back(frames.size());
+  ASSERT_FALSE(enc->Flush());  // nothing new: nothing to flush
   ASSERT_EQ(out.Syncs.size(), flushedAfter.size());
 
   for (size_t i = 0; i < out.Syncs.size(); ++i) {

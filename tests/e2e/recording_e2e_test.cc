@@ -89,6 +89,9 @@ TEST_F(RecordingE2ETest, AKilledGameLeavesTheFramesItShowedUpToASecondBefore) {
   TmuxSession& s = *session;
   ASSERT_TRUE(s.WaitForText("@")) << s.Capture();
   play(s, {"h", "l", "j", "k", "h", "l", "j", "k", "h", "l"});
+  // The player stops to think: what the screen shows is flushed within a second.
+  ::usleep(1500000);
+  const std::string shown = s.Capture();
   ASSERT_NO_FATAL_FAILURE(kill(s));
 
   const decoded recorded = decodeFile(part());
@@ -96,9 +99,15 @@ TEST_F(RecordingE2ETest, AKilledGameLeavesTheFramesItShowedUpToASecondBefore) {
   ASSERT_GE(recorded.Frames.size(), 3u) << recorded.End.Text();
   EXPECT_GE(recorded.Frames.back().Time - recorded.Frames.front().Time, milliseconds(1000));
 
+  // The viewer, jumped a minute ahead, ends on the screen the game showed when it was killed.
   TmuxSession viewer(GameOptions(root.string(), {"-r", part().string()}));
   ASSERT_EQ(viewer.Error(), "");
   EXPECT_TRUE(viewer.WaitForText("@")) << viewer.Capture();
+  viewer.SendKeys({"k"});
+  EXPECT_TRUE(viewer.WaitUntil([&](const std::string& screen) { return screen == shown; }))
+      << "shown by the game:\n"
+      << shown << "\nby the viewer:\n"
+      << viewer.Capture();
   viewer.SendKeys({"q"});
   EXPECT_EQ(viewer.WaitExit(), 0);
 
