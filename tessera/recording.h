@@ -1,7 +1,8 @@
 // The recording of flushed frames and its decoder: one gzip stream holding one record per frame,
-// in the order of flushing. Each record is a little-endian 32-bit length followed by that many
-// bytes of CBOR: a map of "Time" (nanoseconds since the epoch), "Cells" (a list of
-// [X, Y, Rune, Fg, Bg, Attrs] lists), "Width" and "Height"; unknown map entries are skipped.
+// in the order of flushing (a run of several sessions is one gzip member each, read as one). Each
+// record is a little-endian 32-bit length followed by that many bytes of CBOR: a map of "Time"
+// (nanoseconds since the epoch), "Cells" (a list of [X, Y, Rune, Fg, Bg, Attrs] lists), "Width" and
+// "Height"; unknown map entries are skipped.
 #pragma once
 
 #include <chrono>
