@@ -1,10 +1,15 @@
 // The frame recording: the cost of recording one frame (one changed cell, a full 80x24 screen)
 // and the compressed bytes it adds, against a recorder that builds a json document per frame as
-// the baseline; and decoding speed in frames per second.
+// the baseline; a run's mix of frames, with the flushes that keep the recording durable, into
+// memory and into a file; and decoding speed in frames per second.
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "bench/alloc_counter.h"
@@ -24,7 +29,12 @@ class countingWriter : public Writer {
     Bytes += data.size();
     return {};
   }
+  Error Sync() override {
+    ++Syncs;
+    return {};
+  }
   size_t Bytes = 0;
+  size_t Syncs = 0;
 };
 
 const Time start = Time(std::chrono::seconds(1700000000));
@@ -59,6 +69,7 @@ class documentEncoder : public FrameRecorder {
     if (Error err = gzw.Write(length)) return err;
     return gzw.Write(bytes);
   }
+  Error Flush() override { return gzw.Flush(); }
   Error Close() override { return gzw.Close(); }
 
  private:
@@ -96,6 +107,7 @@ class directEncoder : public FrameRecorder {
  public:
   explicit directEncoder(Writer& w) : enc(newFrameEncoder(w)) {}
   Error Encode(const Frame& frame) override { return enc->Encode(frame); }
+  Error Flush() override { return enc->Flush(); }
   Error Close() override { return enc->Close(); }
 
  private:
@@ -113,6 +125,68 @@ void BM_RecordOneCellDocument(benchmark::State& state) {
 }
 void BM_RecordFullScreenDocument(benchmark::State& state) {
   record<documentEncoder>(state, fullScreen(), 20);
+}
+
+// The frames of a stretch of play, as the game draws them: turns a key apart that change a few
+// dozen cells, runs of animation frames 25 ms apart, and now and then the whole screen (a menu, a
+// new level).
+std::vector<Frame> playFrames() {
+  const Frame full = fullScreen();
+  std::vector<Frame> frames;
+  Time t = start;
+  for (int i = 0; i < 600; ++i) {
+    const bool animating = i % 20 >= 14;
+    t += std::chrono::milliseconds(animating ? 25 : 250);
+    Frame f{t, {}, 80, 24};
+    if (i % 100 == 0) {
+      f.Cells = full.Cells;
+    } else {
+      const int changed = animating ? 6 : 40;
+      for (int c = 0; c < changed; ++c) f.Cells.push_back(full.Cells[(i * 37 + c * 11) % 1920]);
+    }
+    frames.push_back(std::move(f));
+  }
+  return frames;
+}
+
+// Records the play frames over and over, the time running on, into w; reports the compressed
+// bytes per frame.
+void recordPlay(benchmark::State& state, Writer& w, const std::function<size_t()>& bytes) {
+  std::vector<Frame> frames = playFrames();
+  const auto span = frames.back().Time - start + std::chrono::milliseconds(250);
+  auto enc = newFrameEncoder(w);
+  size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(enc->Encode(frames[i]));
+    frames[i].Time += span;
+    i = (i + 1) % frames.size();
+  }
+  enc->Close();
+  state.counters["bytes/frame"] =
+      benchmark::Counter(static_cast<double>(bytes()) / static_cast<double>(state.iterations()));
+}
+
+void BM_RecordPlay(benchmark::State& state) {
+  countingWriter out;
+  recordPlay(state, out, [&] { return out.Bytes; });
+  state.counters["flushes/frame"] =
+      benchmark::Counter(static_cast<double>(out.Syncs) / static_cast<double>(state.iterations()));
+}
+
+// The same into a file, synced to disk on the writer's own task as the game's recording is.
+void BM_RecordPlayToFile(benchmark::State& state) {
+  char path[] = "/tmp/recording_bench_XXXXXX";
+  const int fd = ::mkstemp(path);
+  if (fd < 0) {
+    state.SkipWithError("no temporary file");
+    return;
+  }
+  ::unlink(path);
+  {
+    SyncedFileWriter out(fd);
+    recordPlay(state, out, [&] { return static_cast<size_t>(::lseek(fd, 0, SEEK_END)); });
+  }
+  ::close(fd);
 }
 
 // A recording of a run: turns that change a few dozen cells, and a full screen now and then.
@@ -155,6 +229,8 @@ BENCHMARK(BM_RecordOneCell);
 BENCHMARK(BM_RecordFullScreen);
 BENCHMARK(BM_RecordOneCellDocument);
 BENCHMARK(BM_RecordFullScreenDocument);
+BENCHMARK(BM_RecordPlay);
+BENCHMARK(BM_RecordPlayToFile)->UseRealTime();
 BENCHMARK(BM_DecodeTypical);
 BENCHMARK(BM_DecodeFullScreens);
 

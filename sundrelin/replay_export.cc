@@ -3,9 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <system_error>
@@ -52,12 +50,14 @@ struct fdCloser {
   void operator()(const int* fd) const { ::close(*fd); }
 };
 
+// "_" names the data directory's replay, and no file of its own: without a data directory there
+// is nothing to export (empty).
 std::string replayPath(const std::string& path) {
   if (path != "_") return path;
   const DataDirResult dir = DataDir();
   if (dir.Err) {
     tessera::LogLine(dir.Err.Text());
-    return path;
+    return {};
   }
   return dir.Path + "/" + ReplayFileName;
 }
@@ -94,6 +94,12 @@ int failed(const std::string& message) {
 
 }  // namespace
 
+std::string NoFrameMessage(const std::string& file, const tessera::Error& damage) {
+  std::string text = "replay file " + file + " holds no frame";
+  if (damage) text += " (" + damage.Text() + ")";
+  return text;
+}
+
 tessera::CastStyle CastStyleOf(tessera::Style style) {
   styler styles;
   const tessera::term::TermStyle look = styles.GetStyle(style);
@@ -109,8 +115,11 @@ int ExportReplayWith(fileSystem& fs, const std::string& path, const std::string&
   const stdfs::path target(out);
   if (target.filename().empty()) return failed("writing cast file: " + out + ": not a file name");
   const std::string file = replayPath(path);
-  int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return failed("loading replay file: open " + file + ": " + std::strerror(errno));
+  if (file.empty()) return 1;
+  // A FIFO or a device would keep the export waiting.
+  const OpenedFile opened = OpenRegularFile(file, O_RDONLY);
+  int fd = opened.Fd;
+  if (fd < 0) return failed("loading replay file: " + opened.Err.Text());
   const std::unique_ptr<int, fdCloser> closeLater(&fd);
   tessera::FileReader reader(fd);
   tessera::FrameDecoderResult dec = tessera::NewFrameDecoder(reader);
@@ -121,6 +130,7 @@ int ExportReplayWith(fileSystem& fs, const std::string& path, const std::string&
   }
 
   const exported cast = castOf(dec.Decoder);
+  if (cast.Frames == 0) return failed(NoFrameMessage(file, cast.Damage));
   creationWatch files(fs);
   const std::string dir = target.has_parent_path() ? target.parent_path().string() : ".";
   if (tessera::Error err = SaveFileIn(files, dir, target.filename().string(), cast.Bytes)) {

@@ -1,5 +1,7 @@
 #include "sundrelin/replay_export.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -7,13 +9,16 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
 #include "nlohmann/json.hpp"
 #include "sundrelin/testing/testhome.h"
+#include "tessera/encoding.h"
 #include "tessera/log.h"
 #include "tessera/recording.h"
 #include "tessera/stream.h"
@@ -116,7 +121,7 @@ TEST_F(ReplayExportTest, LastFinishedGameBecomesACastInTheGamesColours) {
   const fs::path out = home.Root() / "run.cast";
   EXPECT_EQ(ExportReplay("_", out.string()), 0) << logged();
   const std::vector<std::string> cast = lines(out);
-  ASSERT_EQ(cast.size(), 41u);
+  ASSERT_EQ(cast.size(), 42u);  // the header, the frames and the closing event
   EXPECT_EQ(nlohmann::json::parse(cast[0])["title"], "Sundrelin v0.4.1");
   // Colour 3 on colour 1, highlighted, in the dark variant: green on black, reversed.
   EXPECT_THAT(nlohmann::json::parse(cast[4])[2].get<std::string>(), HasSubstr("\033[32;40;7md"));
@@ -135,10 +140,37 @@ TEST_F(ReplayExportTest, DamagedRecordingExportsWhatDecodesAndSaysSo) {
 
   const fs::path out = home.Root() / "cut.cast";
   EXPECT_EQ(ExportReplay(in.string(), out.string()), 0);
-  EXPECT_EQ(lines(out).size(), decodable + 1);
+  EXPECT_EQ(lines(out).size(), decodable + 2);
   EXPECT_THAT(logged(),
               HasSubstr("replay file " + in.string() + " is damaged: exported its first " +
                         std::to_string(decodable) + " frames (frame decoding: "));
+}
+
+// Gzip data that holds no frame: nothing, or zeros past what the decoder reads without a frame.
+std::vector<uint8_t> gzipped(size_t zeros) {
+  tessera::BytesWriter out;
+  tessera::GzipWriter gz(out);
+  const std::vector<uint8_t> chunk(1 << 20, 0);
+  for (size_t left = zeros; left > 0; left -= std::min(left, chunk.size())) {
+    EXPECT_FALSE(gz.Write(std::span(chunk).first(std::min(left, chunk.size()))));
+  }
+  EXPECT_FALSE(gz.Close());
+  return out.Bytes;
+}
+
+TEST_F(ReplayExportTest, RecordingsWithoutFramesAreRefused) {
+  const std::string root = home.Root().string();
+  writeBytes(root + "/empty", gzipped(0));
+  writeBytes(root + "/zeros", gzipped(tessera::maxSkippedBytes + (1 << 20)));
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"empty", "replay file " + root + "/empty holds no frame\n"},
+      {"zeros", "replay file " + root + "/zeros holds no frame (frame decoding: no frame in "},
+  };
+  for (const auto& [name, says] : cases) {
+    EXPECT_EQ(ExportReplay(root + "/" + name, root + "/a.cast"), 1) << name;
+    EXPECT_THAT(logged(), HasSubstr(says));
+    EXPECT_THAT(dirEntries(), testing::UnorderedElementsAre("empty", "zeros")) << name;
+  }
 }
 
 TEST_F(ReplayExportTest, FailuresLeaveNoFileBehind) {
@@ -147,6 +179,7 @@ TEST_F(ReplayExportTest, FailuresLeaveNoFileBehind) {
   writeBytes(good, goodBytes);
   std::ofstream(home.Root() / "text") << "no recording here";
   fs::create_directories(home.Root() / "dir/inside");
+  ASSERT_EQ(::mkfifo((home.Root() / "fifo").c_str(), 0644), 0);
   struct failure {
     std::string in;
     std::string out;
@@ -157,6 +190,8 @@ TEST_F(ReplayExportTest, FailuresLeaveNoFileBehind) {
       {root + "/missing", root + "/a.cast",
        "loading replay file: open " + root + "/missing: No such file or directory"},
       {root + "/text", root + "/a.cast", "frame decoder: frame decoding: gzip: "},
+      {root + "/fifo", root + "/a.cast",
+       "loading replay file: open " + root + "/fifo: not a regular file"},
       {good.string(), root + "/text/a.cast",
        "writing cast file: open " + root + "/text/temp-a.cast"},
       {good.string(), root + "/dir", "writing cast file: rename " + root + "/temp-dir"},
@@ -166,7 +201,8 @@ TEST_F(ReplayExportTest, FailuresLeaveNoFileBehind) {
   for (const failure& c : cases) {
     EXPECT_EQ(ExportReplay(c.in, c.out), 1) << c.out;
     EXPECT_THAT(logged(), HasSubstr(c.says));
-    EXPECT_THAT(dirEntries(), testing::UnorderedElementsAre("good", "text", "dir")) << c.out;
+    EXPECT_THAT(dirEntries(), testing::UnorderedElementsAre("good", "text", "dir", "fifo"))
+        << c.out;
   }
   EXPECT_EQ(fs::file_size(good), goodBytes.size());
 
@@ -174,7 +210,17 @@ TEST_F(ReplayExportTest, FailuresLeaveNoFileBehind) {
   EXPECT_EQ(ExportReplayWith(disk, good.string(), root + "/a.cast"), 1);
   EXPECT_THAT(logged(), HasSubstr("writing cast file: write " + root + "/temp-a.cast."));
   EXPECT_THAT(logged(), HasSubstr(": No space left on device"));
-  EXPECT_THAT(dirEntries(), testing::UnorderedElementsAre("good", "text", "dir"));
+  EXPECT_THAT(dirEntries(), testing::UnorderedElementsAre("good", "text", "dir", "fifo"));
+
+  // "_" without a data directory names nothing, whatever "./_" holds.
+  const fs::path cwd = fs::current_path();
+  fs::current_path(home.Root());
+  fs::copy_file(good, home.Root() / "_");
+  ::setenv("LOCALAPPDATA", good.c_str(), 1);  // the data directory cannot be made
+  EXPECT_EQ(ExportReplay("_", root + "/a.cast"), 1);
+  fs::current_path(cwd);
+  EXPECT_THAT(logged(), HasSubstr("building data directory: "));
+  EXPECT_FALSE(fs::exists(home.Root() / "a.cast"));
 }
 
 }  // namespace

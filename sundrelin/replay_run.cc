@@ -3,9 +3,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+#include <string>
 #include <utility>
 
 #include "sundrelin/persist/io.h"
+#include "sundrelin/replay_export.h"
 #include "tessera/log.h"
 #include "tessera/recording.h"
 #include "tessera/stream.h"
@@ -31,6 +35,28 @@ class openFile {
   int fd;
 };
 
+// Refuses what the viewer cannot show: a file that is not a recording, or one without a frame,
+// whose blank screen would say nothing. Leaves the file at its start.
+bool showable(int fd, const std::string& file) {
+  tessera::FileReader reader(fd);
+  tessera::FrameDecoderResult dec = tessera::NewFrameDecoder(reader);
+  if (dec.Err) {
+    tessera::LogLine("frame decoder: " + dec.Err.Text());
+    return false;
+  }
+  tessera::Frame first;
+  if (const tessera::Error err = dec.Decoder.Decode(&first)) {
+    tessera::LogLine(
+        NoFrameMessage(file, err == tessera::EndOfRecording() ? tessera::Error() : err));
+    return false;
+  }
+  if (::lseek(fd, 0, SEEK_SET) < 0) {
+    tessera::LogLine("loading replay file: lseek " + file + ": " + std::strerror(errno));
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int RunReplay(const std::string& path, tessera::Driver& driver) {
@@ -50,9 +76,9 @@ int RunReplay(const std::string& path, tessera::Driver& driver) {
     tessera::LogLine("loading replay file: " + opened.Err.Text());
     return 1;
   }
+  if (!showable(f.Fd(), file)) return 1;
   tessera::FileReader reader(f.Fd());
   tessera::FrameDecoderResult dec = tessera::NewFrameDecoder(reader);
-  // The viewer never runs without a recording to show.
   if (dec.Err) {
     tessera::LogLine("frame decoder: " + dec.Err.Text());
     return 1;

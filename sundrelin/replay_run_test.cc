@@ -15,6 +15,7 @@
 
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
+#include "tessera/encoding.h"
 #include "tessera/log.h"
 #include "tessera/recording.h"
 #include "tessera/stream.h"
@@ -125,6 +126,13 @@ TEST_F(ReplayRunTest, DamagedRecordingPlaysWhatCanBeDecoded) {
 
 TEST_F(ReplayRunTest, FilesThatCannotBeReplayed) {
   std::ofstream(root / "text") << "no recording here";
+  writeFile(root / "empty", recording({}));
+  writeFile(root / "none", [] {
+    tessera::BytesWriter out;
+    tessera::GzipWriter gz(out);
+    EXPECT_FALSE(gz.Close());
+    return out.Bytes;
+  }());
   EXPECT_EQ(RunReplay((root / "missing").string(), driver), 1);
   EXPECT_THAT(logged(), HasSubstr("loading replay file: open " + (root / "missing").string() +
                                   ": No such file or directory\n"));
@@ -137,6 +145,10 @@ TEST_F(ReplayRunTest, FilesThatCannotBeReplayed) {
     EXPECT_THAT(logged(),
                 HasSubstr("loading replay file: open " + path + ": not a regular file\n"));
   }
+  // A recording without a frame is no file at all, or a gzip stream of nothing.
+  EXPECT_EQ(RunReplay((root / "empty").string(), driver), 1);
+  EXPECT_EQ(RunReplay((root / "none").string(), driver), 1);
+  EXPECT_THAT(logged(), HasSubstr("replay file " + (root / "none").string() + " holds no frame\n"));
   EXPECT_EQ(driver.Inits, 0);
 }
 

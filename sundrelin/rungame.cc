@@ -12,6 +12,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "fmt/format.h"
@@ -22,6 +23,7 @@
 #include "sundrelin/persist/settings.h"
 #include "tessera/error.h"
 #include "tessera/log.h"
+#include "tessera/recording_append.h"
 #include "tessera/stream.h"
 
 namespace sundrelin {
@@ -85,18 +87,50 @@ bool reportQuitSave(const model& md) {
   return true;
 }
 
-// The recording's writes name the file when they fail (a full disk, say).
+// The recording of the run, synced to disk as the recorder asks. Its first write decides what the
+// file keeps: a resumed game's sessions go on after the earlier ones, a new game's run starts the
+// file anew. Failures name the file (a full disk, say).
 class recordingWriter final : public tessera::Writer {
  public:
-  recordingWriter(int fd, std::string path) : file(fd), path(std::move(path)) {}
+  recordingWriter(int fd, std::string path, const model& md)
+      : fd(fd), file(fd), path(std::move(path)), md(md) {}
+
   tessera::Error Write(std::span<const uint8_t> data) override {
-    const tessera::Error err = file.Write(data);
-    return err ? tessera::Error("writing to replay file: write " + path + ": " + err.Text()) : err;
+    if (!started) {
+      started = true;
+      if (tessera::Error err = prepare()) {
+        failed = tessera::Error("writing to replay file: " + path + ": " + err.Text());
+      }
+    }
+    if (failed) return failed;
+    return named("write", file.Write(data));
   }
+  tessera::Error Sync() override { return named("sync", file.Sync()); }
 
  private:
-  tessera::FileWriter file;
+  tessera::Error prepare() const {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return tessera::Error(std::string("fstat: ") + std::strerror(errno));
+    // What is not a file (a device, say) is written to as it is.
+    if (!S_ISREG(st.st_mode)) return {};
+    if (md.resumed) return tessera::PrepareRecordingAppend(fd);
+    if (::ftruncate(fd, 0) != 0) {
+      return tessera::Error(std::string("ftruncate: ") + std::strerror(errno));
+    }
+    return {};
+  }
+  tessera::Error named(std::string_view op, const tessera::Error& err) const {
+    if (!err) return err;
+    return tessera::Error("writing to replay file: " + std::string(op) + " " + path + ": " +
+                          err.Text());
+  }
+
+  int fd;
+  tessera::SyncedFileWriter file;
   std::string path;
+  const model& md;
+  bool started = false;
+  tessera::Error failed;
 };
 
 struct started {
@@ -147,9 +181,12 @@ int RunGame(const std::string& logFile, tessera::Driver& driver) {
   if (dir.Err) {
     tessera::LogLine(dir.Err.Text());
   } else {
-    recordingFd = ::open(recordingPath.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    // Emptied or appended to once the game knows whether it resumes a saved one.
+    const OpenedFile opened = OpenRegularFile(recordingPath, O_RDWR | O_CREAT | O_APPEND, 0666);
+    recordingFd = opened.Fd;
     if (recordingFd < 0) {
-      tessera::LogLine("writing to replay file: " + sysError("open", recordingPath));
+      tessera::LogLine("writing to replay file: " +
+                       (opened.Err ? opened.Err.Text() : sysError("open", recordingPath)));
     }
   }
   ownedFd recording(recordingFd);
@@ -172,8 +209,9 @@ int RunGame(const std::string& logFile, tessera::Driver& driver) {
   }
   if (!log) tessera::LogDiscard();
 
-  recordingWriter writer(recording.Fd(), recordingPath);
-  tessera::App app = tessera::NewApp(md, driver, recording.Fd() >= 0 ? &writer : nullptr);
+  std::optional<recordingWriter> writer;
+  if (recording.Fd() >= 0) writer.emplace(recording.Fd(), recordingPath, md);
+  tessera::App app = tessera::NewApp(md, driver, writer ? &*writer : nullptr);
   const started run = start(app);
   const tessera::Error& err = run.Err;
   if (run.Crashed) {
@@ -195,6 +233,7 @@ int RunGame(const std::string& logFile, tessera::Driver& driver) {
     log.reset();
   }
   if (reportQuitSave(md)) return 1;
+  writer.reset();  // its last sync is done before the file is closed
   recording.Close();
   if (md.finished || md.abandoned) md.recordRun();
   if (md.finished && !dir.Err) {

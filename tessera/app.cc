@@ -32,6 +32,10 @@ App NewApp(Model& model, Driver& driver, Writer* frameWriter, Logger logger) {
              std::move(logger));
 }
 
+Effect FlushRecording() {
+  return Cmd([] { return Msg(msgFlushRecording{}); });
+}
+
 namespace {
 struct failure {
   bool caught = false;
@@ -116,8 +120,14 @@ Error App::mainLoop() {
     Msg msg;
     {
       std::unique_lock lock(q->hub->mu);
-      q->hub->cv.wait(lock, stop,
-                      [&] { return q->errs.HasValueLocked() || q->msgs.HasValueLocked(); });
+      const auto ready = [&] { return q->errs.HasValueLocked() || q->msgs.HasValueLocked(); };
+      // A player who stops to think would otherwise leave the last frames unflushed.
+      if (!q->hub->cv.wait_for(lock, stop, RecordingFlushInterval, ready)) {
+        if (stop.stop_requested()) return {};
+        lock.unlock();
+        flushRecorder();
+        continue;
+      }
       if (stop.stop_requested()) return {};
       // Messages queued before an input error are still handled.
       if (!q->msgs.HasValueLocked()) {
@@ -187,6 +197,10 @@ void App::handle(Msg msg) {
     for (const Effect& eff : *batch->Effects) q->effects.Send(eff, stop);
     return;
   }
+  if (msg.type() == typeid(msgFlushRecording)) {
+    flushRecorder();
+    return;
+  }
   Effect eff = model->Update(msg);
   if (eff && !q->effects.Send(std::move(eff), stop)) return;
   const Grid gd = model->Draw();
@@ -210,6 +224,11 @@ void App::runEffects(std::stop_token stop) {
 void App::recordFrame(const Frame& frame) {
   if (!enc) return;
   if (Error err = enc->Encode(frame); err && logger) logger("frame encoding: " + err.Text());
+}
+
+void App::flushRecorder() {
+  if (!enc) return;
+  if (Error err = enc->Flush(); err && logger) logger("frame encoding: " + err.Text());
 }
 
 void App::closeRecorder(Error& result) {

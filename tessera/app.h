@@ -71,9 +71,20 @@ class FrameRecorder {
  public:
   virtual ~FrameRecorder() = default;
   virtual Error Encode(const Frame& frame) = 0;
+  // Writes what is pending so that every frame recorded so far can be read back, and has the
+  // writer keep it (Writer::Sync); the recording goes on. With no frame since the last flush it
+  // does nothing. The App flushes on request (FlushRecording) and when it has been idle a while.
+  virtual Error Flush() = 0;
   // Writes what is pending; the underlying writer stays open.
   virtual Error Close() = 0;
 };
+
+// An effect for a model whose state has just been made to outlast the process (a saved game,
+// say): the App flushes its recording, so that it holds every frame up to there as well.
+Effect FlushRecording();
+
+// The message FlushRecording posts, which the App handles itself.
+struct msgFlushRecording {};
 
 using Logger = std::function<void(const std::string&)>;
 
@@ -100,6 +111,7 @@ class App {
   void handle(Msg msg);
   void runEffects(std::stop_token stop);
   void recordFrame(const Frame& frame);
+  void flushRecorder();
   void closeRecorder(Error& result);
 
   Driver* driver;

@@ -230,7 +230,9 @@ TEST(AppTest, ParentStopEndsTheRun) {
 
 struct recorded {
   std::vector<Frame> frames;
+  int flushes = 0;
   int closes = 0;
+  std::function<void()> onFlush;
 };
 
 // Keeps what it sees outside itself: the App destroys its recorder once closed.
@@ -241,6 +243,11 @@ class countingRecorder : public FrameRecorder {
     out.frames.push_back(frame);
     return Error("disk full");
   }
+  Error Flush() override {
+    ++out.flushes;
+    if (out.onFlush) out.onFlush();
+    return Error("flush failed");
+  }
   Error Close() override {
     ++out.closes;
     return Error("close failed");
@@ -250,13 +257,16 @@ class countingRecorder : public FrameRecorder {
   recorded& out;
 };
 
-TEST(AppTest, RecorderSeesEveryFlushedFrame) {
+// "s" asks for the recording to be flushed, which the App does itself; the flush posts "q".
+TEST(AppTest, RecorderSeesEveryFlushedFrameAndFlushesOnRequest) {
   scriptModel model;
+  model.onUpdate = [](const Msg& msg) { return name(msg) == "s" ? FlushRecording() : nullptr; };
   TestDriver driver;
   driver.Post(key("x"));
   driver.Post(key("n"));
-  driver.Post(key("q"));
+  driver.Post(key("s"));
   recorded rec;
+  rec.onFlush = [&] { driver.Post(key("q")); };
   std::vector<std::string> logged;
   App app(model, driver, std::make_unique<countingRecorder>(rec),
           [&](const std::string& s) { logged.push_back(s); });
@@ -264,8 +274,23 @@ TEST(AppTest, RecorderSeesEveryFlushedFrame) {
   EXPECT_EQ(app.Start(), Error("close failed"));
   EXPECT_EQ(rec.frames, driver.Frames());
   EXPECT_EQ(rec.frames.size(), 1u);
+  EXPECT_EQ(rec.flushes, 1);
   EXPECT_EQ(rec.closes, 1);
-  EXPECT_THAT(logged, ElementsAre("frame encoding: disk full"));
+  EXPECT_THAT(model.seen, ElementsAre("init", "x", "n", "s", "q"));
+  EXPECT_THAT(logged, ElementsAre("frame encoding: disk full", "frame encoding: flush failed"));
+}
+
+// A player who stops after a key: with no message for a while, the App flushes the recording.
+TEST(AppTest, AnIdleAppFlushesItsRecording) {
+  scriptModel model;
+  TestDriver driver;
+  driver.Post(key("x"));
+  recorded rec;
+  rec.onFlush = [&] { driver.Post(key("q")); };
+  App app(model, driver, std::make_unique<countingRecorder>(rec), nullptr);
+  EXPECT_EQ(app.Start(), Error("close failed"));
+  EXPECT_GE(rec.flushes, 1);
+  EXPECT_THAT(model.seen, ElementsAre("init", "x", "q"));
 }
 
 // Delivers scripted messages one at a time without waiting, as a polling driver does.

@@ -15,6 +15,7 @@ namespace {
 
 constexpr std::string_view clearScreen = "\033[0m\033[H\033[2J\033[?25l";
 constexpr std::string_view resetPen = "\033[0m";
+constexpr std::string_view restoreTerminal = "\033[0m\033[?25h";
 
 int64_t nanosOf(Time t) {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
@@ -174,7 +175,10 @@ Error CastWriter::Add(const Frame& frame) {
   for (const FrameCell& fc : frame.Cells) drawCell(fc);
   text += resetPen;
   pen = CastStyle{};
+  return writeEvent();
+}
 
+Error CastWriter::writeEvent() {
   line.clear();
   fmt::format_to(std::back_inserter(line), "[{}.{:06}, \"o\", ", elapsedNanos / 1000000000,
                  elapsedNanos / 1000 % 1000000);
@@ -184,8 +188,11 @@ Error CastWriter::Add(const Frame& frame) {
 }
 
 Error CastWriter::Finish() {
-  if (headerWritten) return {};
-  return writeHeader(nullptr);
+  if (finished) return {};
+  finished = true;
+  if (!headerWritten) return writeHeader(nullptr);
+  text = restoreTerminal;
+  return writeEvent();
 }
 
 }  // namespace tessera

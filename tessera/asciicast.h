@@ -37,9 +37,10 @@ struct CastOptions {
 };
 
 // Writes the cast of a frame stream. The first event clears the screen and hides the cursor;
-// every event ends with the attributes reset. Cells outside Width × Height and cells of rune 0
-// are not drawn; a rune that is not a printable character is drawn as "?", so no recording can
-// send control sequences of its own to a terminal.
+// every event ends with the attributes reset, and a last one, at the time of the last frame,
+// shows the cursor again, so that the watcher's terminal is left as it was found. Cells outside
+// Width × Height and cells of rune 0 are not drawn; a rune that is not a printable character is
+// drawn as "?", so no recording can send control sequences of its own to a terminal.
 class CastWriter {
  public:
   // The writer must outlive this.
@@ -48,11 +49,14 @@ class CastWriter {
   // Writes the frame's event, the header first (timed at the first frame). Times run from the
   // first frame and never go back, whatever the recorded times do.
   Error Add(const Frame& frame);
-  // Writes the header if no frame came, so that even an empty stream gives a valid cast.
+  // Writes the closing event, or the header if no frame came, so that even an empty stream gives
+  // a valid cast.
   Error Finish();
 
  private:
   Error writeHeader(const Time* start);
+  // Writes text as an event at the current time.
+  Error writeEvent();
   void advanceClock(Time t);
   void drawCell(const FrameCell& fc);
   void moveTo(Point p);
@@ -61,6 +65,7 @@ class CastWriter {
   Writer& out;
   CastOptions options;
   bool headerWritten = false;
+  bool finished = false;
   bool anyFrame = false;
   Time last{};
   int64_t elapsedNanos = 0;

@@ -20,6 +20,7 @@ std::vector<std::string> castLines(const std::vector<Frame>& frames, CastOptions
   CastWriter cast(out, std::move(options));
   for (const Frame& f : frames) EXPECT_FALSE(cast.Add(f));
   EXPECT_FALSE(cast.Finish());
+  EXPECT_FALSE(cast.Finish());  // writes nothing more
   std::vector<std::string> lines;
   std::istringstream in(std::string(out.Bytes.begin(), out.Bytes.end()));
   for (std::string l; std::getline(in, l);) lines.push_back(l);
@@ -42,7 +43,7 @@ TEST(AsciicastTest, HeaderAndEventsAreJSONLinesWithTimesThatNeverGoBack) {
       frameAt(start + 9min + 1500ms, {}),
   };
   const std::vector<std::string> lines = castLines(frames, options);
-  ASSERT_EQ(lines.size(), frames.size() + 1);
+  ASSERT_EQ(lines.size(), frames.size() + 2);
 
   const nlohmann::json header = nlohmann::json::parse(lines[0]);
   EXPECT_EQ(header["version"], 2);
@@ -53,7 +54,7 @@ TEST(AsciicastTest, HeaderAndEventsAreJSONLinesWithTimesThatNeverGoBack) {
   EXPECT_EQ(header["env"], nlohmann::json({{"TERM", "xterm-256color"}}));
 
   const std::vector<double> want = {0, 0.1, 2.1, 2.1, 3.6};
-  for (size_t i = 1; i < lines.size(); ++i) {
+  for (size_t i = 1; i + 1 < lines.size(); ++i) {
     const nlohmann::json event = nlohmann::json::parse(lines[i]);
     ASSERT_TRUE(event.is_array() && event.size() == 3) << lines[i];
     EXPECT_NEAR(event[0].get<double>(), want[i - 1], 1e-9) << lines[i];
@@ -62,6 +63,9 @@ TEST(AsciicastTest, HeaderAndEventsAreJSONLinesWithTimesThatNeverGoBack) {
     EXPECT_EQ(text.starts_with("\033[0m\033[H\033[2J\033[?25l"), i == 1) << lines[i];
     EXPECT_TRUE(text.ends_with("\033[0m")) << lines[i];
   }
+  // The watcher's terminal gets its cursor back, and its attributes reset, when the cast ends.
+  EXPECT_EQ(nlohmann::json::parse(lines.back()),
+            nlohmann::json::parse(R"([3.6, "o", "\u001b[0m\u001b[?25h"])"));
 }
 
 TEST(AsciicastTest, EmptyStreamIsAHeaderWithoutTimestamp) {
@@ -102,7 +106,7 @@ TEST(AsciicastTest, CellsBecomeMovesColoursAndSafeCharacters) {
       frameAt(start + 1s, {cell(1, 0, 'B', {2, 0, 0}), cell(2, 0, 'C', {2, 0, 0})}),
   };
   const std::vector<std::string> lines = castLines(frames, options);
-  ASSERT_EQ(lines.size(), 3u);
+  ASSERT_EQ(lines.size(), 4u);
   EXPECT_EQ(nlohmann::json::parse(lines[1])[2].get<std::string>(),
             "\033[0m\033[H\033[2J\033[?25l"
             "a\033[31mb\033[2C\033[47mc\033[7md\033[27m\u2663\033[8G\033[93;107me"

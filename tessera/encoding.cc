@@ -168,6 +168,13 @@ Error GzipWriter::Write(std::span<const uint8_t> data) {
   return st->pump(Z_NO_FLUSH);
 }
 
+Error GzipWriter::Flush() {
+  if (!st->open) return Error("gzip: writer is closed");
+  st->zs.next_in = nullptr;
+  st->zs.avail_in = 0;
+  return st->pump(Z_SYNC_FLUSH);
+}
+
 Error GzipWriter::Close() {
   if (!st->open) return {};
   st->zs.next_in = nullptr;
@@ -251,7 +258,14 @@ ReadResult GzipReader::Read(std::span<uint8_t> buf) {
     }
     const int code = inflate(&st->zs, Z_NO_FLUSH);
     if (code == Z_STREAM_END) {
-      st->streamEnd = true;
+      // Another member may follow; its header is read like the first one's.
+      if (st->refill()) {
+        inflateReset(&st->zs);
+      } else if (st->failed) {
+        break;
+      } else {
+        st->streamEnd = true;
+      }
     } else if (code != Z_OK && code != Z_BUF_ERROR) {
       st->failed = Error("gzip: " + zlibError(code, st->zs));
       break;

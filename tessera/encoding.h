@@ -117,6 +117,9 @@ class GzipWriter {
   GzipWriter& operator=(const GzipWriter&) = delete;
 
   Error Write(std::span<const uint8_t> data);
+  // Writes what is pending so that everything written so far can be decompressed from the
+  // Writer's bytes (a sync flush, which keeps the dictionary); the stream goes on.
+  Error Flush();
   // Writes what is pending and the trailer; the Writer itself is left open.
   Error Close();
 
@@ -125,7 +128,8 @@ class GzipWriter {
   std::unique_ptr<state> st;
 };
 
-// Reads the decompressed bytes of a gzip stream from a Reader.
+// Reads the decompressed bytes of a gzip stream from a Reader: the members of a stream written
+// one after another (as appending to a gzip file does) read as one.
 class GzipReader {
  public:
   explicit GzipReader(Reader& in);
@@ -135,7 +139,7 @@ class GzipReader {
 
   // Reads and checks the gzip header.
   Error Open();
-  // Fills as much of buf as the stream gives; End at the end of the stream.
+  // Fills as much of buf as the stream gives; End at the end of the last member.
   ReadResult Read(std::span<uint8_t> buf);
 
  private:

@@ -1,6 +1,7 @@
 #include "tessera/encoding.h"
 
 #include <string>
+#include <string_view>
 
 #include "gtest/gtest.h"
 
@@ -108,6 +109,46 @@ TEST(GzipTest, StreamRoundTrip) {
   const std::vector<uint8_t> back = readAll(gzr, err);
   EXPECT_FALSE(err) << err.Text();
   EXPECT_EQ(std::string(back.begin(), back.end()), text);
+}
+
+std::string text(const std::vector<uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
+std::vector<uint8_t> bytesOf(std::string_view s) { return {s.begin(), s.end()}; }
+
+// A flush makes what was written so far readable from the bytes out; members written one after
+// another read as one stream, and what follows the last member must be a member too.
+TEST(GzipTest, FlushesAndMembers) {
+  BytesWriter sink;
+  GzipWriter first(sink);
+  ASSERT_FALSE(first.Write(bytesOf("first session, ")));
+  ASSERT_FALSE(first.Flush());
+  const std::vector<uint8_t> flushed = sink.Bytes;
+  ASSERT_FALSE(first.Write(bytesOf("then more")));
+  ASSERT_FALSE(first.Close());
+  EXPECT_TRUE(first.Flush());  // closed
+  GzipWriter second(sink);
+  ASSERT_FALSE(second.Write(bytesOf("; second session")));
+  ASSERT_FALSE(second.Close());
+
+  struct readCase {
+    std::string name;
+    std::vector<uint8_t> bytes;
+    std::string want;
+    bool damaged;
+  };
+  std::vector<uint8_t> withJunk = sink.Bytes;
+  withJunk.insert(withJunk.end(), {'j', 'u', 'n', 'k'});
+  for (const readCase& c : std::vector<readCase>{
+           {"cut after the flush", flushed, "first session, ", true},
+           {"two members", sink.Bytes, "first session, then more; second session", false},
+           {"junk after them", withJunk, "first session, then more; second session", true},
+       }) {
+    BytesReader src(c.bytes);
+    GzipReader gzr(src);
+    ASSERT_FALSE(gzr.Open()) << c.name;
+    Error err;
+    EXPECT_EQ(text(readAll(gzr, err)), c.want) << c.name;
+    EXPECT_EQ(static_cast<bool>(err), c.damaged) << c.name << ": " << err.Text();
+  }
 }
 
 TEST(GzipTest, DamagedStreams) {

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <utility>
 
+#include "fmt/format.h"
+
 namespace tessera {
 
 namespace {
@@ -78,7 +80,7 @@ int64_t nanos(Time t) {
 
 class frameEncoder : public FrameRecorder {
  public:
-  explicit frameEncoder(Writer& writer) : gzw(writer) {}
+  explicit frameEncoder(Writer& writer) : writer(writer), gzw(writer) {}
 
   Error Encode(const Frame& frame) override {
     if (frame.Cells.empty()) return {};
@@ -107,14 +109,47 @@ class frameEncoder : public FrameRecorder {
     const size_t n = static_cast<size_t>(out.Pos() - buf.data()) - 4;
     if (n > maxFrameRecord) return Error("frame too large to record");
     for (int i = 0; i < 4; ++i) buf[i] = static_cast<uint8_t>(n >> (8 * i));
-    return gzw.Write({buf.data(), n + 4});
+    if (Error err = gzw.Write({buf.data(), n + 4})) return err;
+    wrote = unflushed = true;
+    lastFrame = frame.Time;
+    return flushDue(frame.Time) ? Flush() : Error();
   }
 
-  Error Close() override { return gzw.Close(); }
+  Error Flush() override {
+    if (!unflushed) return {};
+    unflushed = false;
+    flushed = true;
+    lastFlush = lastFrame;
+    if (Error err = gzw.Flush()) return err;
+    return writer.Sync();
+  }
+
+  // A recording without a frame writes nothing at all: the writer's file stays as it was.
+  Error Close() override {
+    if (!wrote) return {};
+    if (Error err = gzw.Close()) return err;
+    return writer.Sync();
+  }
 
  private:
+  // The first frame is flushed, too, so that the file is a recording from the start. Recorded
+  // times come from the wall clock: one that jumps back also flushes, and so does a difference
+  // too large to compute.
+  bool flushDue(Time t) const {
+    if (!flushed) return true;
+    int64_t since = 0;
+    if (__builtin_sub_overflow(nanos(t), nanos(lastFlush), &since)) return true;
+    return since < 0 || since >= std::chrono::nanoseconds(RecordingFlushInterval).count();
+  }
+
+  Writer& writer;
   GzipWriter gzw;
   std::vector<uint8_t> buf;
+  bool wrote = false;
+  bool unflushed = false;  // frames written since the last flush
+  bool flushed = false;
+  Time lastFrame{};
+  Time lastFlush{};
 };
 
 // Reads CBOR items from one record; every read checks the bytes left, so damaged data can make
@@ -280,14 +315,30 @@ FrameDecoderResult NewFrameDecoder(Reader& reader) {
     return result;
   }
   result.Decoder.gzr = std::move(gzr);
+  result.Decoder.input.resize(1 << 16);
   return result;
 }
 
 size_t FrameDecoder::readFull(std::span<uint8_t> buf, Error& err) {
   size_t got = 0;
   while (got < buf.size()) {
-    const ReadResult r = gzr->Read(buf.subspan(got));
-    got += r.N;
+    if (inPos < inLen) {
+      const size_t n = std::min(buf.size() - got, inLen - inPos);
+      std::copy_n(input.begin() + static_cast<ptrdiff_t>(inPos), n, buf.begin() + got);
+      inPos += n;
+      got += n;
+      continue;
+    }
+    // Small reads (a record's length, a short record) come through the buffer, so that a run
+    // of them costs one call of the decompressor; long ones go straight to their place.
+    const bool direct = buf.size() - got >= input.size();
+    const ReadResult r = gzr->Read(direct ? buf.subspan(got) : std::span<uint8_t>(input));
+    if (direct) {
+      got += r.N;
+    } else {
+      inPos = 0;
+      inLen = r.N;
+    }
     if (r.Err) {
       err = r.Err;
       break;
@@ -305,6 +356,7 @@ FrameDecoder::readOutcome FrameDecoder::readRecord(Error& err) {
     if (!err) err = Error("unexpected EOF");
     return readOutcome::Failed;
   }
+  skipped += head.size();
   const uint32_t n = uint32_t{head[0]} | uint32_t{head[1]} << 8 | uint32_t{head[2]} << 16 |
                      uint32_t{head[3]} << 24;
   // The buffer grows with the bytes that actually arrive, never ahead of them, so a damaged
@@ -316,6 +368,7 @@ FrameDecoder::readOutcome FrameDecoder::readRecord(Error& err) {
     const size_t step = std::min<size_t>(chunk, n - have);
     std::span<uint8_t> into;
     if (n > maxFrameRecord) {
+      if (skipped > maxSkippedBytes) return readOutcome::NoFrame;
       into = std::span<uint8_t>(discard).first(std::min(step, discard.size()));
     } else {
       if (record.size() < have + step) record.resize(have + step);
@@ -323,6 +376,7 @@ FrameDecoder::readOutcome FrameDecoder::readRecord(Error& err) {
     }
     const size_t r = readFull(into, err);
     have += r;
+    skipped += r;
     if (r < into.size()) {
       if (!err) err = Error("unexpected EOF");
       return readOutcome::Failed;
@@ -336,18 +390,30 @@ FrameDecoder::readOutcome FrameDecoder::readRecord(Error& err) {
 Error FrameDecoder::Decode(Frame* frame) {
   if (!frame) return Error("frame decoding: attempt to decode into nil pointer");
   if (!gzr) return Error("frame decoding: no recording");
+  // Errors stay: a retry would meet the same damage without advancing.
+  if (failed) return failed;
   for (;;) {
     Error err;
     switch (readRecord(err)) {
       case readOutcome::End:
         return EndOfRecording();
       case readOutcome::Failed:
-        // Errors of the stream stay: a retry would meet the same one without advancing.
-        return Error("frame decoding: " + err.Text());
+        failed = Error("frame decoding: " + err.Text());
+        return failed;
+      case readOutcome::NoFrame:
+        failed = Error(fmt::format("frame decoding: no frame in {} bytes", skipped));
+        return failed;
       case readOutcome::TooLarge:
         continue;
       case readOutcome::Record:
-        if (!parseFrame({record.data(), recordLen}, scratch)) continue;
+        if (!parseFrame({record.data(), recordLen}, scratch)) {
+          if (skipped > maxSkippedBytes) {
+            failed = Error(fmt::format("frame decoding: no frame in {} bytes", skipped));
+            return failed;
+          }
+          continue;
+        }
+        skipped = 0;
         frame->Time = scratch.Time;
         frame->Width = scratch.Width;
         frame->Height = scratch.Height;

@@ -1,7 +1,10 @@
 #include "tessera/recording.h"
 
+#include <algorithm>
 #include <chrono>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gmock/gmock.h"
@@ -162,7 +165,119 @@ TEST(RecordingTest, AHugeLengthFailsWithoutWaitingForIt) {
   ASSERT_FALSE(dec.Err);
   Frame f;
   EXPECT_EQ(dec.Decoder.Decode(&f).Text(), "frame decoding: unexpected EOF");
-  EXPECT_EQ(dec.Decoder.Decode(&f), EndOfRecording());
+  EXPECT_EQ(dec.Decoder.Decode(&f).Text(), "frame decoding: unexpected EOF");
+}
+
+// Notes how many bytes it held at each sync.
+class syncNotingWriter : public BytesWriter {
+ public:
+  Error Sync() override {
+    Syncs.push_back(Bytes.size());
+    return {};
+  }
+  std::vector<size_t> Syncs;
+};
+
+Frame frameAt(std::chrono::milliseconds t, int32_t rune) {
+  return {
+      Time(std::chrono::seconds(1700000000) + t), {{{rune, {1, 2, 0}}, {rune % 80, 3}}}, 80, 24};
+}
+
+// The recording is flushed at its first frame and then whenever a frame comes a second or more
+// after the last flush (or before it: the clock went back), and on request. Bytes cut right after
+// a flush decode to every frame before it, as a killed game leaves them.
+TEST(RecordingTest, FlushesKeepEveryFrameBeforeThem) {
+  using std::chrono::milliseconds;
+  syncNotingWriter out;
+  auto enc = newFrameEncoder(out);
+  ASSERT_FALSE(enc->Flush());
+  EXPECT_TRUE(out.Syncs.empty());  // nothing recorded, nothing to flush
+  const std::vector<std::pair<int, bool>> times = {{0, true},    {400, false},  {999, false},
+                                                   {1000, true}, {1500, false}, {2200, true},
+                                                   {900, true},  {1300, false}};
+  std::vector<Frame> frames;
+  std::vector<size_t> flushedAfter;
+  for (const auto& [t, flushes] : times) {
+    frames.push_back(frameAt(milliseconds(t), 'a' + static_cast<int32_t>(frames.size())));
+    ASSERT_FALSE(enc->Encode(frames.back()));
+    ASSERT_FALSE(enc->Encode(Frame{frames.back().Time, {}, 80, 24}));  // no cells: no record
+    if (flushes) flushedAfter.push_back(frames.size());
+    EXPECT_EQ(out.Syncs.size(), flushedAfter.size()) << "after the frame at " << t << " ms";
+  }
+  ASSERT_FALSE(enc->Flush());
+  flushedAfter.push_back(frames.size());
+  ASSERT_FALSE(enc->Flush());  // nothing new: nothing to flush
+  ASSERT_EQ(out.Syncs.size(), flushedAfter.size());
+
+  for (size_t i = 0; i < out.Syncs.size(); ++i) {
+    const std::span<const uint8_t> cut(out.Bytes.data(), out.Syncs[i]);
+    Error last;
+    const std::vector<Frame> decoded = decodeAll(cut, last);
+    EXPECT_EQ(decoded, std::vector<Frame>(frames.begin(), frames.begin() + flushedAfter[i]))
+        << "cut at flush " << i;
+    EXPECT_THAT(last.Text(), StartsWith("frame decoding: ")) << "cut at flush " << i;
+  }
+  ASSERT_FALSE(enc->Close());
+  EXPECT_EQ(out.Syncs.size(), flushedAfter.size() + 1);
+  Error last;
+  EXPECT_EQ(decodeAll(out.Bytes, last), frames);
+  EXPECT_EQ(last, EndOfRecording());
+}
+
+TEST(RecordingTest, ARecordingWithoutFramesWritesNothing) {
+  syncNotingWriter out;
+  auto enc = newFrameEncoder(out);
+  ASSERT_FALSE(enc->Encode(Frame{{}, {}, 80, 24}));
+  ASSERT_FALSE(enc->Close());
+  EXPECT_TRUE(out.Bytes.empty());
+  EXPECT_TRUE(out.Syncs.empty());
+}
+
+// A resumed game appends its session to the recording as a gzip member of its own.
+TEST(RecordingTest, SessionsAppendedOneAfterAnotherReadAsOne) {
+  BytesWriter out;
+  std::vector<Frame> frames;
+  for (int session = 0; session < 3; ++session) {
+    auto enc = newFrameEncoder(out);
+    for (int i = 0; i < 4; ++i) {
+      frames.push_back(frameAt(std::chrono::milliseconds(session * 86400000 + i * 300),
+                               'a' + static_cast<int32_t>(frames.size())));
+      ASSERT_FALSE(enc->Encode(frames.back()));
+    }
+    ASSERT_FALSE(enc->Close());
+  }
+  Error last;
+  EXPECT_EQ(decodeAll(out.Bytes, last), frames);
+  EXPECT_EQ(last, EndOfRecording());
+}
+
+// Bytes that hold no frame (zeros read as empty records) are read past only so far: a recording
+// of nothing but junk ends soon as damaged, while a frame after a little junk is still found.
+TEST(RecordingTest, JunkWithoutFramesEndsTheRecording) {
+  const std::vector<uint8_t> frame = cbor(frameRecord(10, {{1, 2, 'x', 3, 4, 5}}));
+  const std::vector<uint8_t> zeros(1 << 20, 0);
+  for (const size_t junk : {size_t{1} << 20, size_t{maxSkippedBytes} + 8}) {
+    BytesWriter out;
+    GzipWriter gz(out);
+    for (int i = 0; i < 2; ++i) {
+      const auto n = static_cast<uint32_t>(frame.size());
+      ASSERT_FALSE(gz.Write(std::vector<uint8_t>{uint8_t(n), 0, 0, 0}));
+      ASSERT_FALSE(gz.Write(frame));
+      for (size_t left = junk; i == 0 && left > 0; left -= std::min(left, zeros.size())) {
+        ASSERT_FALSE(gz.Write(std::span(zeros).first(std::min(left, zeros.size()))));
+      }
+    }
+    ASSERT_FALSE(gz.Close());
+    Error last;
+    const std::vector<Frame> frames = decodeAll(out.Bytes, last);
+    if (junk < maxSkippedBytes) {
+      EXPECT_EQ(frames.size(), 2u);
+      EXPECT_EQ(last, EndOfRecording());
+    } else {
+      EXPECT_EQ(frames.size(), 1u);
+      EXPECT_THAT(last.Text(), StartsWith("frame decoding: no frame in "));
+    }
+  }
 }
 
 TEST(RecordingTest, DecoderErrors) {

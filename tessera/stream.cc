@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <string>
+#include <utility>
 
 namespace tessera {
 
@@ -18,6 +20,30 @@ Error FileWriter::Write(std::span<const uint8_t> data) {
     data = data.subspan(static_cast<size_t>(n));
   }
   return {};
+}
+
+SyncedFileWriter::SyncedFileWriter(int fd)
+    : file(fd), fd(fd), task([this](std::stop_token stop) { syncLoop(stop); }) {}
+
+Error SyncedFileWriter::Sync() {
+  std::lock_guard lock(mu);
+  pending = true;
+  wake.notify_all();
+  return std::exchange(failed, Error());
+}
+
+void SyncedFileWriter::syncLoop(std::stop_token stop) {
+  std::unique_lock lock(mu);
+  for (;;) {
+    // A sync asked for before the stop is still done.
+    if (!wake.wait(lock, stop, [&] { return pending; })) return;
+    pending = false;
+    lock.unlock();
+    const bool ok = ::fdatasync(fd) == 0;
+    const int code = errno;
+    lock.lock();
+    if (!ok) failed = Error(std::string("fdatasync: ") + std::strerror(code));
+  }
 }
 
 ReadResult FileReader::Read(std::span<uint8_t> buf) {

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -376,6 +377,8 @@ TEST_F(AnimationsTest, TheReplayRecordsTheAnimationFramesUnlessAnimationsAreOff)
   md.g.Player.HP = md.g.Player.HPMax();
   for (const bool off : {false, true}) {
     ASSERT_FALSE(Save(md.g));
+    // A resumed game appends its frames to the recording: each run here starts without one.
+    std::filesystem::remove(home.File(ReplayPartFileName));
     SetNoAnimations(off);
     tessera::TestDriver driver;
     int status = -1;

@@ -131,6 +131,7 @@ Effect model::init() {
     SetCustomKeys(true);
   }
   const LoadResult loaded = Load(g);
+  resumed = loaded.Loaded;
   if (!loaded.Loaded) {
     g = game{};
     g.md = this;
@@ -193,6 +194,10 @@ Effect model::Update(const Msg& msg) {
   }
   const bool animating = !anims.frames.empty();
   Effect eff = update(msg);
+  // A save that ends the game ends the recording, which is then closed.
+  if (std::exchange(recordingFlushDue, false) && mode != modeQuit) {
+    eff = tessera::Batch(std::move(eff), tessera::FlushRecording());
+  }
   if (!animating && !anims.frames.empty()) return tessera::Batch(std::move(eff), animCmd());
   return eff;
 }

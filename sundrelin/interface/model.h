@@ -222,6 +222,7 @@ class model final : public tessera::Model, public gameUI {
   void PushAnimation(std::span<const tessera::Point> points) override;
   void MagicMappingAnimation() override;
   void AbyssFallAnimation() override;
+  void GameSaved() override { recordingFlushDue = true; }
 
   // Animation recording: both pictures made from, or brought back to, the screen's map area, and
   // the start of a sequence that shows the game's present state.
@@ -261,6 +262,8 @@ class model final : public tessera::Model, public gameUI {
   bool abandoned = false;          // quit without saving
   std::optional<recordedRun> run;  // the ended game as recorded
   std::optional<hallOfFame> fame;  // the hall of fame screen, while it is open
+  // The game was resumed from a save: the run's recording goes on from the earlier sessions'.
+  bool resumed = false;
   bool statusFocus = false;
   std::vector<statusItem> statusItems;  // what each entry of the status line stands for
   Animations anims;
@@ -276,6 +279,8 @@ class model final : public tessera::Model, public gameUI {
   tessera::Error quitSaveError;
 
  private:
+  // A save since the last Update returned: the App is asked to flush the recording.
+  bool recordingFlushDue = false;
   void reportLoadFailure(const LoadResult& loaded);
   // The hall of fame takes the message while it is open (and "H" on the end screen opens it);
   // none when the message is not its own.

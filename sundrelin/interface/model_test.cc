@@ -46,6 +46,15 @@ Msg run(const Effect& eff) {
 
 bool ends(const Effect& eff) { return run(eff).type() == typeid(tessera::msgEnd); }
 
+// Whether the effect, run as the App runs it (batches unpacked), asks for the recording's flush.
+bool flushesRecording(const Effect& eff) {
+  const Msg msg = run(eff);
+  if (const auto* batch = std::any_cast<tessera::msgBatch>(&msg)) {
+    return std::ranges::any_of(*batch->Effects, flushesRecording);
+  }
+  return msg.type() == typeid(tessera::msgFlushRecording);
+}
+
 class ModelTest : public testing::Test {
  protected:
   void SetUp() override { start(level); }
@@ -271,12 +280,14 @@ TEST_F(ModelTest, ConfirmationsAnswerYesOrGoBack) {
   EXPECT_EQ(md.mode, modeNormal);
 }
 
+// The save comes with the recording's flush, so that it holds every frame up to the save.
 TEST_F(ModelTest, AJumpIntoTheAbyssDescendsAndSaves) {
   md.JumpConfirmation();
-  key("Y");
+  EXPECT_TRUE(flushesRecording(key("Y")));
   EXPECT_EQ(md.g.Depth, 2);
   EXPECT_EQ(md.mode, modeNormal);
   EXPECT_TRUE(fs::exists(home.File("save")));
+  EXPECT_FALSE(flushesRecording(key(".")));
 }
 
 TEST_F(ModelTest, AutomaticStepsRunOnlyForTheCurrentTurn) {

@@ -16,6 +16,7 @@
 #include "sundrelin/persist/encoding.h"
 #include "sundrelin/persist/settings.h"
 #include "sundrelin/rules/pos.h"
+#include "sundrelin/rules/ui.h"
 #include "tessera/encoding.h"
 #include "tessera/log.h"
 
@@ -297,6 +298,7 @@ Error Save(game& g) {
   EncodedBytes enc = GameSave(g);
   Error err = enc.Err ? enc.Err : SaveFile(SaveFileName, enc.Bytes);
   if (err) PrintStyled(g, err.Text(), logError);
+  UI(g).GameSaved();
   return err;
 }
 

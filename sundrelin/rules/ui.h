@@ -60,6 +60,8 @@ class gameUI {
   virtual void EffectAtPPAnimation() {}
   // The newly mapped level is shown.
   virtual void MagicMappingAnimation() {}
+  // The game was just saved (or a save was tried): the recording of the run is flushed with it.
+  virtual void GameSaved() {}
 };
 
 // The game's interface: its back reference, or the null interface when it has none.

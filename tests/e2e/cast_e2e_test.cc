@@ -234,7 +234,8 @@ TEST_F(CastE2ETest, ExportedGameShowsTheViewersLastFrameInATerminal) {
   TmuxSession shown(print);
   ASSERT_EQ(shown.Error(), "");
   ASSERT_EQ(shown.WaitExit(), 0);
-  EXPECT_EQ(shown.Format("#{cursor_flag}"), "0");
+  // The cast hides the cursor while it plays and shows it again at its end.
+  EXPECT_EQ(shown.Format("#{cursor_flag}"), "1");
   const shownScreen printed = parseCapture(shown.CaptureStyled());
   EXPECT_TRUE(sameScreen(viewerLastFrame(recording), printed)) << shown.Capture();
 

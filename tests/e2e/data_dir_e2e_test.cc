@@ -133,11 +133,12 @@ TEST_F(DataDirE2ETest, AFifoAsTheSaveIsADamagedSave) {
   EXPECT_TRUE(fs::is_regular_file(dataDir() / "save"));
 }
 
-// The configuration, a replay file and a log file: a FIFO in their place is refused at once,
-// with the message of an unreadable file.
+// The configuration, the recording, a replay file and a log file: a FIFO in their place is
+// refused at once, with the message of an unreadable file.
 TEST_F(DataDirE2ETest, FifosElsewhereAreRefusedWithoutWaiting) {
   fs::create_directories(dataDir());
   ASSERT_EQ(::mkfifo((dataDir() / "config.cbor").c_str(), 0644), 0);
+  ASSERT_EQ(::mkfifo((dataDir() / "replay.part").c_str(), 0644), 0);
   const fs::path fifo = home.Root() / "fifo";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
   {
@@ -149,6 +150,9 @@ TEST_F(DataDirE2ETest, FifosElsewhereAreRefusedWithoutWaiting) {
                                    (dataDir() / "config.cbor").string() + ": not a regular file"))
         << s.Capture();
     EXPECT_TRUE(waitForLine(s, "opening log file: open " + fifo.string() + ": ")) << s.Capture();
+    EXPECT_TRUE(waitForLine(s, "writing to replay file: open " +
+                                   (dataDir() / "replay.part").string() + ": not a regular file"))
+        << s.Capture();
     EXPECT_TRUE(fs::is_regular_file(dataDir() / "config.cbor"));
   }
   TmuxSession replay(game({"-r", fifo.string()}));

@@ -182,17 +182,19 @@ TEST_F(GameFilesE2ETest, AFailedSaveOnQuitIsReportedAfterTheTerminalIsBack) {
   }
 }
 
+// No file may grow (a file size limit of 0, with its signal ignored, stands for a full disk; a
+// device in place of replay.part is refused as any file that is not a regular one).
 TEST_F(GameFilesE2ETest, AFullDiskUnderTheRecordingIsReportedNamingTheFile) {
-  fs::create_directories(dataDir());
-  fs::create_symlink("/dev/full", dataDir() / "replay.part");
-  TmuxSession s(game());
+  SessionOptions o = game();
+  o.Command.insert(o.Command.begin(),
+                   {"/bin/sh", "-c", "trap '' XFSZ; ulimit -f 0; exec \"$@\"", "sh"});
+  TmuxSession s(o);
   ASSERT_TRUE(LeaveWelcome(s));
   s.Signal(SIGTERM);
   EXPECT_EQ(s.WaitExit(), 1);
-  const std::string report = "writing to replay file: write " +
-                             (dataDir() / "replay.part").string() + ": No space left on device";
+  const std::string report =
+      "writing to replay file: write " + (dataDir() / "replay.part").string() + ": File too large";
   EXPECT_TRUE(waitForLine(s, report)) << s.Capture();
-  EXPECT_TRUE(fs::exists(dataDir() / "save"));
 }
 
 TEST_F(GameFilesE2ETest, ReplayHelpNamesTheSpaceKey) {

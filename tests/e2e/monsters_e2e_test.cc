@@ -10,16 +10,13 @@
 #include <vector>
 
 #include "gtest/gtest.h"
-#include "sundrelin/monsters/monster.h"
-#include "sundrelin/perception/los.h"
 #include "sundrelin/persist/io.h"
-#include "sundrelin/persist/settings.h"
 #include "sundrelin/rules/game.h"
 #include "sundrelin/rules/utils.h"
 #include "sundrelin/testing/testhome.h"
 #include "tessera/log.h"
 #include "tests/e2e/gamesession.h"
-#include "tests/e2e/guard_fixture.h"
+#include "tests/e2e/guardbeside.h"
 #include "tests/e2e/screen.h"
 #include "tests/e2e/tmux.h"
 

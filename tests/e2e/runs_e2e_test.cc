@@ -20,7 +20,7 @@
 #include "tessera/log.h"
 #include "tessera/rl/events.h"
 #include "tests/e2e/gamesession.h"
-#include "tests/e2e/guard_fixture.h"
+#include "tests/e2e/guardbeside.h"
 #include "tests/e2e/screen.h"
 #include "tests/e2e/tmux.h"
 

@@ -1,17 +1,18 @@
-// For end-to-end tests that need a monster's attack: the first level of a fixed game with the
-// player beside its first guard.
+// A saved game worth resuming in a test: the first level of a fixed game with the player beside
+// its first guard, awake and facing the player, so that a few waits bring the guard's attacks.
 #pragma once
 
 #include "sundrelin/monsters/monster.h"
 #include "sundrelin/perception/los.h"
+#include "sundrelin/persist/settings.h"
 #include "sundrelin/rules/game.h"
 #include "sundrelin/rules/utils.h"
-#include "tessera/geometry.h"
+#include "tessera/grid.h"
 
 namespace e2e {
 
-// The first level of the game of seed 2026, with the player moved beside its first guard, which
-// is awake and faces the player. Returns the guard's position, or (-1, -1) without such a guard.
+// Builds that level into g and returns the guard's position, (-1, -1) when no guard has free
+// ground beside it.
 inline tessera::Point GuardBesidePlayer(sundrelin::game& g) {
   using namespace sundrelin;
   using tessera::Point;
