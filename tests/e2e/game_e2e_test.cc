@@ -12,6 +12,7 @@
 #include <span>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "gtest/gtest.h"
@@ -406,12 +407,17 @@ TEST_F(GameE2ETest, ATooSmallTerminalShowsANoticeUntilItIsLargeEnough) {
     ASSERT_TRUE(s.WaitUntil([](const std::string& screen) { return PlayerAt(screen).has_value(); }))
         << s.Capture();
     const std::string map = mapRows(s.Capture());
+    const std::string status = ScreenLines(s.Capture())[23];
 
     s.Resize(79, 30);
     ASSERT_TRUE(s.WaitForText("80×24 is needed (now 79×30).")) << s.Capture();
+    // Keys pressed while the notice hides the map do nothing: no move, no turn.
+    s.SendKeys({"l", "j", "h", "k", ".", "L", "o"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     s.Resize(100, 30);
     ASSERT_TRUE(s.WaitUntil([&](const std::string& screen) { return mapRows(screen) == map; }))
         << s.Capture();
+    EXPECT_EQ(ScreenLines(s.Capture())[23], status);
     EXPECT_EQ(s.Capture().find("too small"), std::string::npos) << s.Capture();
     s.SendKeys({"S"});
     EXPECT_EQ(s.WaitExit(), 0);
