@@ -283,6 +283,19 @@ TEST(AsciiGlyphsTest, EveryMapGlyphHasADistinctPrintableStandIn) {
   for (const asciiGlyph& g : AsciiGlyphs()) EXPECT_EQ(g.OnMap, glyphs.contains(g.Rune)) << g.Ascii;
 }
 
+TEST(AsciiGlyphsTest, KeptAndLostPointsStandApartFromEachOtherAndFromTheMap) {
+  const int32_t kept = AsciiFallback(U'\u2665');
+  const int32_t lost = AsciiFallback(U'\u2661');
+  EXPECT_LT(kept, 0x7f);
+  EXPECT_LT(lost, 0x7f);
+  EXPECT_NE(kept, lost);
+  for (const int32_t r : mapGlyphs()) {
+    if (r < 0x80) continue;
+    EXPECT_NE(AsciiFallback(r), kept) << "U+" << std::hex << r;
+    EXPECT_NE(AsciiFallback(r), lost) << "U+" << std::hex << r;
+  }
+}
+
 TEST(AsciiGlyphsTest, TheWelcomeScreenAndTheHelpHaveStandInsForAllButLines) {
   tessera::Grid gd = tessera::NewGrid(80, 24);
   drawWelcome(gd);

@@ -24,6 +24,9 @@ std::vector<monsterKind> SortedKilledMonsters(const game& g);
 std::string DumpedKilledMonsters(const game& g);
 // Appends the statistics section to out.
 void DetailedStatistics(const game& g, std::string& out);
+// What killed the player, as the timeline recorded it ("You were killed by a guard."); empty
+// while the player lives or when no creature dealt the last blow.
+std::string DeathCause(const game& g);
 // The end-screen summary; err is the failure of writing the dump file, if any.
 std::string SimplifedDump(const game& g, const tessera::Error& err);
 

@@ -447,12 +447,14 @@ TEST_F(GameE2ETest, WithoutUTF8EveryGlyphHasAnASCIIStandIn) {
   TmuxSession s(o);
   ASSERT_TRUE(s.WaitForText("SUNDRELIN")) << s.Capture();
   // The welcome picture's water, noise, campfire, tree and stone.
-  ASSERT_TRUE(s.WaitForText("#@.#~$..##*.&##..%.\".##")) << s.Capture();
+  ASSERT_TRUE(s.WaitForText("#@.#~3..##*.&##..%.\".##")) << s.Capture();
   EXPECT_NE(s.Capture().find("#.##~~~..##+##..h.\"#._#"), std::string::npos) << s.Capture();
   s.SendKeys({"Space"});
   ASSERT_TRUE(s.WaitUntil([](const std::string& screen) { return PlayerAt(screen).has_value(); }))
       << s.Capture();
   const std::string map = mapRows(s.Capture());
+  EXPECT_NE(ScreenLines(s.Capture())[23].find("HP:+++++ MP:++++++ "), std::string::npos)
+      << s.Capture();
   // Frontier marks border what the player has seen.
   EXPECT_NE(map.find('`'), std::string::npos) << map;
   for (const int32_t r : Runes(map)) EXPECT_LT(r, 0x7f) << "glyph U+" << std::hex << r;
