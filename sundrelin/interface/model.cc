@@ -515,6 +515,11 @@ actionResult model::interactAction() {
       Error err = EquipItem(g);
       return {static_cast<bool>(err), nullptr, std::move(err)};
     }
+    case PotionCell:
+      if (std::string left = PotionLeftForLater(g, p); !left.empty()) {
+        return failed(Error(std::move(left)));
+      }
+      return failed(Error("You cannot interact with anything here."));
     default:
       return failed(Error("You cannot interact with anything here."));
   }
@@ -571,8 +576,10 @@ void model::help(bool examine) {
 }
 
 actionResult model::saveAndQuit() {
-  // Save has logged the error itself.
-  if (Save(g)) {
+  // Saved without Save's own report of a failure, which is told here once, as an error.
+  const EncodedBytes enc = GameSave(g);
+  if (const Error err = enc.Err ? enc.Err : SaveFile(SaveFileName, enc.Bytes)) {
+    PrintStyled(g, "Error: " + err.Text(), logError);
     PrintStyled(g, "Could not save state.", logError);
     mode = modeNormal;
     return {};

@@ -446,6 +446,15 @@ TEST_F(ModelTest, InteractionDependsOnTheCell) {
   EXPECT_EQ(terrain(md.g.Dungeon.Cell({4, 2})), ExtinguishedCampfireCell);
   EXPECT_EQ(md.g.Turn, turn + 1);
 
+  // A potion that a full gauge leaves for later is not a thing to interact with, but says so.
+  md.g.Dungeon.SetCell({2, 3}, PotionCell);
+  md.g.Objects.Potions[{2, 3}] = HealthPotion;
+  md.g.Player.P = {2, 3};
+  md.g.Player.HP = md.g.Player.HPMax();
+  key("e");
+  EXPECT_EQ(lastLog(), "Your health is full: you leave the health potion for later.");
+  EXPECT_EQ(md.g.Turn, turn + 1) << "no game time";
+
   md.g.Player.P = {3, 1};  // the barrel
   EXPECT_EQ(md.interact().verb, "rest");
   md.g.Player.HP = 2;
@@ -615,7 +624,8 @@ TEST_F(ModelTest, WithoutADataDirectoryTheStartSaysSoOnce) {
   fresh.mode = modeNormal;
   fresh.Update(MsgKeyDown{"S", {}, {}});
   ASSERT_GE(fresh.g.Log.size(), 2u);
-  EXPECT_EQ(fresh.g.Log[fresh.g.Log.size() - 2].Text, cause);
+  EXPECT_EQ(fresh.g.Log[fresh.g.Log.size() - 2].Text, "Error: " + cause);
+  EXPECT_EQ(fresh.g.Log[fresh.g.Log.size() - 2].Style, logError);
   EXPECT_EQ(fresh.g.Log.back().Text, "Could not save state.");
   fs::remove(home.Root());
 }
