@@ -190,6 +190,35 @@ TEST_F(ExamineTest, MonsterCyclesStartInSightAndWrap) {
   EXPECT_EQ(md.targ.ex.p, (Point{7, 3}));
 }
 
+TEST_F(ExamineTest, PlusGoesToMonstersInSightBeforeRememberedOnes) {
+  startOn(R"(
+##########
+#@..#....#
+#........#
+#........#
+##########)");
+  monster& remembered = addMonster(MonsGuard, {50, 2}, Wandering);
+  remembered.Seen = true;
+  md.g.LastMonsterKnownAt[{5, 1}] = remembered.Index;
+  ComputeLOS(md.g);
+  press("x");
+  ASSERT_EQ(md.targ.ex.p, (Point{5, 1}));
+  // Guards come into view while the remembered one is examined (turns pass in a travel).
+  addMonster(MonsGuard, {8, 3}, Resting);
+  addMonster(MonsGuard, {7, 3}, Resting);
+  ComputeLOS(md.g);
+  press("+");
+  EXPECT_EQ(md.targ.ex.p, (Point{7, 3}));
+  press("+");
+  EXPECT_EQ(md.targ.ex.p, (Point{8, 3}));
+  press("+");
+  EXPECT_EQ(md.targ.ex.p, (Point{5, 1}));
+  // From a position that is no monster's, "+" starts with the nearest in sight.
+  press("h");
+  press("+");
+  EXPECT_EQ(md.targ.ex.p, (Point{7, 3}));
+}
+
 TEST_F(ExamineTest, KeyboardExaminationStartsOnANearObjectAndMovesTheCursorOnly) {
   press("x");
   EXPECT_EQ(md.targ.ex.p, (Point{5, 4}));  // the stairs
@@ -238,16 +267,58 @@ TEST_F(ExamineTest, GoingToTheTargetTravelsThereStepByStep) {
   EXPECT_EQ(md.g.Turn, 1);
   EXPECT_EQ(md.g.AutoTarget, (Point{5, 4}));
   EXPECT_TRUE(md.automatic);
-  for (int i = 0; i < 20 && md.automatic; ++i) md.Update(msgAutoStep{md.g.Turn});
+  // The path highlight follows the player at every turn.
+  size_t path = md.g.Highlight ? md.g.Highlight->size() : 0;
+  for (int i = 0; i < 20 && md.automatic; ++i) {
+    md.Update(msgAutoStep{md.g.Turn});
+    if (!md.automatic) break;
+    ASSERT_TRUE(md.g.Highlight);
+    EXPECT_EQ(md.g.Highlight->size(), path - 1);
+    path = md.g.Highlight->size();
+  }
   EXPECT_EQ(md.g.Player.P, (Point{5, 4}));
   EXPECT_FALSE(md.automatic);
-  // The path highlight followed the player at every turn: only the player's cell is left.
-  ASSERT_TRUE(md.g.Highlight);
-  EXPECT_EQ(md.g.Highlight->size(), 1u);
-
-  press("Escape");
+  // Arrived: the examination is over, and the keys are the player's again.
+  EXPECT_FALSE(md.targ.kbTargeting);
+  EXPECT_FALSE(md.g.Highlight);
   press("G");
   EXPECT_EQ(lastText(), "You are already on the stairs.");
+}
+
+TEST_F(ExamineTest, ATravelFromExaminationThatStopsGivesTheKeysBack) {
+  press("x");
+  press("Enter");
+  ASSERT_TRUE(md.automatic);
+  // A guard comes into view: the travel stops, and so does the examination.
+  addMonster(MonsGuard, {8, 2}, Resting);
+  ComputeLOS(md.g);
+  for (int i = 0; i < 5 && md.automatic; ++i) md.Update(msgAutoStep{md.g.Turn});
+  ASSERT_FALSE(md.automatic);
+  EXPECT_NE(md.g.Player.P, (Point{5, 4})) << "stopped on the way";
+  EXPECT_FALSE(md.targ.kbTargeting);
+  EXPECT_FALSE(md.g.Highlight);
+  EXPECT_FALSE(valid(md.targ.ex.p));
+  EXPECT_EQ(box(41).find("stairs"), std::string::npos) << "no information box";
+  const Point before = md.g.Player.P;
+  press("l");
+  EXPECT_EQ(md.g.Player.P, before.Add({1, 0})) << "l moves the player";
+}
+
+TEST_F(ExamineTest, SwiftStepsDoNotStopTravel) {
+  md.g.Player.Statuses[StatusSwiftness] = 3;
+  tessera::Effect next = md.Update(MsgKeyDown{"G", {}, {}});
+  EXPECT_EQ(md.g.Turn, 0) << "a free step";
+  ASSERT_TRUE(md.automatic) << "the travel goes on";
+  // The model's own automatic steps, as its effects post them.
+  for (int i = 0; i < 20 && next.AsCmd() != nullptr; ++i) {
+    const tessera::Msg step = (*next.AsCmd())();
+    ASSERT_EQ(step.type(), typeid(msgAutoStep));
+    next = md.Update(step);
+  }
+  EXPECT_FALSE(md.automatic);
+  EXPECT_EQ(md.g.Player.P, (Point{5, 4}));
+  // Seven steps, the first three of them free.
+  EXPECT_EQ(md.g.Turn, 4);
 }
 
 TEST_F(ExamineTest, ExclusionsAreMadeAndRevertedFromTheCursor) {

@@ -20,6 +20,7 @@
 #include "sundrelin/rules/events.h"
 #include "sundrelin/rules/pos.h"
 #include "sundrelin/rules/story.h"
+#include "sundrelin/rules/travel.h"
 #include "sundrelin/signals.h"
 #include "tessera/log.h"
 #include "tessera/ui/box.h"
@@ -299,7 +300,7 @@ Effect model::updateNormal(const Msg& msg) {
   if (const auto* key = std::any_cast<MsgKeyDown>(&msg)) return updateKey(*key);
   if (const auto* mouse = std::any_cast<MsgMouse>(&msg)) return updateMouse(*mouse);
   if (const auto* step = std::any_cast<msgAutoStep>(&msg)) {
-    if (automatic && step->Turn == g.Turn) return EndTurn();
+    if (automatic && step->Turn == g.Turn) return step->Free ? freeAutoStep() : EndTurn();
   }
   return nullptr;
 }
@@ -370,7 +371,32 @@ Effect model::afterAction(const actionResult& res) {
     return res.effect;
   }
   if (!res.again) return EndTurn();
+  // A first step of travel, a run or exploration that cost no turn goes on within the turn.
+  if (!automatic && AutoUnderWay(g)) {
+    Effect next = scheduleAuto(AutoFree);
+    return res.effect ? tessera::Batch(res.effect, std::move(next)) : next;
+  }
   return res.effect;
+}
+
+Effect model::scheduleAuto(autoMove step) {
+  automatic = step != AutoStopped;
+  if (!automatic) return nullptr;
+  return postAfter(autoStepDelay, msgAutoStep{g.Turn, step == AutoFree});
+}
+
+Effect model::freeAutoStep() {
+  Effect next = scheduleAuto(AutoPlayer(g));
+  updateMapInfo();
+  if (g.Highlight || g.MonsterTargLOS) examine(targ.ex.p);
+  endExaminedTravel();
+  return next;
+}
+
+void model::endExaminedTravel() {
+  if (!examinedTravel || automatic) return;
+  examinedTravel = false;
+  if (targ.kbTargeting) cancelExamination();
 }
 
 actionResult model::normalModeAction(action a) {
@@ -599,12 +625,11 @@ void model::cancelExamination() {
 Effect model::EndTurn() {
   mode = modeNormal;
   sundrelin::EndTurn(g);
-  Effect next;
-  automatic = AutoPlayer(g);
-  if (automatic) next = postAfter(autoStepDelay, msgAutoStep{g.Turn});
+  Effect next = scheduleAuto(AutoPlayer(g));
   TurnStats(g);
   updateMapInfo();
   if (g.Highlight || g.MonsterTargLOS) examine(targ.ex.p);
+  endExaminedTravel();
   if (g.Player.HP < 1) {
     death();
     return nullptr;

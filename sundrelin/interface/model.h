@@ -121,9 +121,11 @@ struct msgAnim {
   int32_t Idx = 0;
 };
 
-// Posted 25 ms after an ended turn while an automatic activity goes on.
+// Posted 25 ms after an ended turn while an automatic activity goes on, or after an automatic
+// step that cost no turn (Free: the next step comes within the same turn).
 struct msgAutoStep {
   int32_t Turn = 0;
+  bool Free = false;
 };
 
 // The outcome of one action: again is true when no game time passed.
@@ -252,6 +254,8 @@ class model final : public tessera::Model, public gameUI {
   int32_t story = 0;
   bool critical = false;
   bool automatic = false;  // automatic steps (travel, exploration, rest) are under way
+  // Travel started from keyboard examination, which ends with it.
+  bool examinedTravel = false;
   bool confirm = false;
   // Why the save on a quit request failed; the program entry reports it once the terminal is
   // given back.
@@ -281,6 +285,12 @@ class model final : public tessera::Model, public gameUI {
   void resetKeyBindings();
   void bindKey(const tessera::Key& key);
   tessera::Effect afterAction(const actionResult& res);
+  // The message of the automatic step that follows one that did step (none when it is AutoStopped).
+  tessera::Effect scheduleAuto(autoMove step);
+  // The next automatic step after one that cost no turn.
+  tessera::Effect freeAutoStep();
+  // Back to normal play once a travel started from keyboard examination is over.
+  void endExaminedTravel();
   actionResult interactAction();
   actionResult descend();
   actionResult wizardDescend();
