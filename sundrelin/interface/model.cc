@@ -135,6 +135,12 @@ Effect model::init() {
     InitLevel(g);
   }
   if (loaded.Err) reportLoadFailure(loaded);
+  if (loaded.Loaded && seedOption) {
+    // The resumed game goes on with its own levels: a seed asked for would otherwise seem lost.
+    const std::string note = fmt::format(
+        "The saved game was resumed: the seed {} applies to a new game only.", *seedOption);
+    PrintStyled(g, note, logConfirm);
+  }
   updateMapInfo();
   targ = targeting{};
   g.Highlight.reset();

@@ -256,6 +256,8 @@ class model final : public tessera::Model, public gameUI {
   bool automatic = false;  // automatic steps (travel, exploration, rest) are under way
   // Travel started from keyboard examination, which ends with it.
   bool examinedTravel = false;
+  // The seed given on the command line, if any: it cannot apply to a resumed game.
+  std::optional<uint64_t> seedOption;
   bool confirm = false;
   // Why the save on a quit request failed; the program entry reports it once the terminal is
   // given back.

@@ -4,10 +4,12 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "fmt/printf.h"
+#include "gmock/gmock.h"
 #include "gtest/gtest.h"
 #include "sundrelin/monsters/monster.h"
 #include "sundrelin/perception/los.h"
@@ -558,6 +560,23 @@ TEST_F(ModelTest, StartUpResumesTheSavedGame) {
   EXPECT_EQ(resumed.mode, modeWelcome);
   EXPECT_EQ(TestLevelPicture(resumed.g), picture);
   EXPECT_EQ(resumed.g.md, &resumed);
+}
+
+TEST_F(ModelTest, ASeedAskedForSaysItWaitsForANewGameWhenASaveIsResumed) {
+  auto startMessages = [](std::optional<uint64_t> seed) {
+    model started(tessera::NewGrid(80, 24));
+    started.seedOption = seed;
+    started.init();
+    std::vector<std::string> texts;
+    for (const logEntry& e : started.g.Log) texts.push_back(e.Text);
+    return texts;
+  };
+  const std::string note = "The saved game was resumed: the seed 42 applies to a new game only.";
+  // No save: the seed makes the new game, and nothing is said.
+  EXPECT_THAT(startMessages(42), testing::Not(testing::Contains(note)));
+  ASSERT_FALSE(Save(md.g));
+  EXPECT_THAT(startMessages(42), testing::Contains(note));
+  EXPECT_THAT(startMessages(std::nullopt), testing::Not(testing::Contains(note)));
 }
 
 // A save that exists but cannot be loaded is moved aside before the new game's saves could replace

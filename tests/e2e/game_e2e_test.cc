@@ -490,6 +490,23 @@ TEST_F(GameE2ETest, LogFileReceivesTheMessages) {
       << log;
 }
 
+TEST_F(GameE2ETest, ASeedWithASavedGameSaysTheSaveWasResumed) {
+  {
+    TmuxSession first(options({"-s", "42"}));
+    ASSERT_TRUE(enterGame(first));
+    first.SendKeys({"S"});
+    ASSERT_EQ(first.WaitExit(), 0);
+  }
+  const fs::path logFile = root / "game.log";
+  TmuxSession s(options({"-o", logFile.string(), "-s", "7"}));
+  ASSERT_TRUE(enterGame(s));
+  const std::string note = "The saved game was resumed: the seed 7 applies to a new game only.";
+  EXPECT_TRUE(WaitForMessage(s, note)) << s.Capture();
+  s.SendKeys({"S"});
+  EXPECT_EQ(s.WaitExit(), 0);
+  EXPECT_NE(readFile(logFile).find(note), std::string::npos) << readFile(logFile);
+}
+
 TEST_F(GameE2ETest, DamagedSaveStartsANewGameWithAWarning) {
   fs::create_directories(dataDir());
   std::ofstream(dataDir() / "save") << "\x78\x9c damaged";
