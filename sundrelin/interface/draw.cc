@@ -330,8 +330,9 @@ posLook positionDrawing(const game& g, Point p) {
       if (inSight) {
         if (const monster* m = livingMonsterAt(g, p)) fg = MonsterColor(g, *m);
       }
+      // A levitating player over a magical barrier stays in the player's colour.
+      if (g.MagicalBarriers.contains(p)) fg = ColorFgMagicPlace;
     }
-    if (g.MagicalBarriers.contains(p)) fg = ColorFgMagicPlace;
     return {glyphOf(st), fg, bg};
   }
 

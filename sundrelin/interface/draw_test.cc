@@ -150,6 +150,18 @@ TEST_F(DrawTest, CloudsNoiseExclusionsAndMonsterSight) {
                  });
 }
 
+TEST_F(DrawTest, ALevitatingPlayerOverAMagicalBarrierKeepsThePlayersColour) {
+  g.Dungeon.SetCell({2, 1}, BarrierCell);
+  g.MagicalBarriers[{2, 1}] = GroundCell;
+  g.Player.Statuses[StatusLevitation] = 5;
+  g.Player.P = {2, 1};
+  ComputeLOS(g);
+  expectLooks(g, {{"player on the barrier", {2, 1}, {U'Ξ', ColorFgPlayer, ColorBgLOS}}});
+  g.Player.P = {1, 1};
+  ComputeLOS(g);
+  expectLooks(g, {{"barrier left behind", {2, 1}, {U'Ξ', ColorFgMagicPlace, ColorBgLOS}}});
+}
+
 TEST_F(DrawTest, LitFloorIsBrighterThanLitWalls) {
   start(R"(
 #########
