@@ -305,6 +305,7 @@ TEST(TooSmallNoticeTest, SaysWhatIsNeededWithinTheWidth) {
   EXPECT_EQ(TooSmallNotice({80, 24}, {4, 30})[5], "80×24");
 }
 
+// Keys and the mouse are dropped meanwhile, so that nothing acts unseen; a quit request is not.
 TEST_F(DriverTest, BelowTheRequiredSizeANoticeStandsInForTheFrames) {
   Driver d = NewDriverOn(pty.Slave(), &styles, nullptr, false);
   d.RequireSize({80, 24});
@@ -329,45 +330,23 @@ TEST_F(DriverTest, BelowTheRequiredSizeANoticeStandsInForTheFrames) {
             std::string::npos)
       << output;
   EXPECT_EQ(output.find('A'), std::string::npos) << output;
+  // A key, a click (SGR reports) and a wheel turn, then Control-C.
+  pty.Type("l\033[<0;5;5M\033[<0;5;5m\033[<64;5;5M\003");
+  std::optional<Msg> msg = queue.Receive(limit.Token());
+  ASSERT_TRUE(msg.has_value());
+  EXPECT_EQ(msg->type(), typeid(MsgQuit));
 
   resizeTo(80, 24);
   d.Flush(frame);
   output = pty.Take();
   EXPECT_NE(output.find('A'), std::string::npos) << output;
   EXPECT_NE(output.find('M'), std::string::npos) << output;
-  stop.request_stop();
-  input.join();
-  d.Close();
-}
-
-TEST_F(DriverTest, BelowTheRequiredSizeKeysAndMouseAreDroppedButQuitArrives) {
-  Driver d = NewDriverOn(pty.Slave(), &styles, nullptr, false);
-  d.RequireSize({80, 24});
-  ASSERT_FALSE(d.Init());
-  MsgQueue queue(4);
-  std::stop_source stop;
-  std::jthread input([&] { d.PollMsgs(stop.get_token(), queue); });
-  const deadline limit(15s);
-  auto next = [&] {
-    std::optional<Msg> msg = queue.Receive(limit.Token());
-    if (!msg) return std::string("nothing");
-    if (const auto* key = std::any_cast<MsgKeyDown>(&*msg)) return "key " + key->Key.String();
-    if (const auto* screen = std::any_cast<MsgScreen>(&*msg)) {
-      return "screen " + std::to_string(screen->Width) + "x" + std::to_string(screen->Height);
-    }
-    if (msg->type() == typeid(MsgMouse)) return std::string("mouse");
-    return msg->type() == typeid(MsgQuit) ? std::string("quit") : std::string("other");
-  };
-
-  pty.Resize(60, 20);
-  EXPECT_EQ(next(), "screen 60x20");
-  // A key, a click (SGR report) and a wheel turn while the notice is up, then Control-C.
-  pty.Type("l\033[<0;5;5M\033[<0;5;5m\033[<64;5;5M\003");
-  EXPECT_EQ(next(), "quit");
-  pty.Resize(80, 24);
-  EXPECT_EQ(next(), "screen 80x24");
   pty.Type("k");
-  EXPECT_EQ(next(), "key k");
+  msg = queue.Receive(limit.Token());
+  ASSERT_TRUE(msg.has_value());
+  const auto* key = std::any_cast<MsgKeyDown>(&*msg);
+  ASSERT_NE(key, nullptr);
+  EXPECT_EQ(key->Key.String(), "k");
   stop.request_stop();
   input.join();
   d.Close();

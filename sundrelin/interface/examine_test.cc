@@ -1,5 +1,6 @@
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "gtest/gtest.h"
@@ -23,6 +24,14 @@ using tessera::Key;
 using tessera::MsgKeyDown;
 using tessera::MsgMouse;
 using tessera::Point;
+
+// A room whose east part the player sees past the end of a wall.
+constexpr std::string_view roomBehindAWall = R"(
+##########
+#@..#....#
+#........#
+#........#
+##########)";
 
 // Three rooms joined by doors, stairs in the first.
 constexpr std::string_view examineLevel = R"(
@@ -55,7 +64,22 @@ class ExamineTest : public testing::Test {
     return md.g.Monsters.back();
   }
 
+  // A guard seen before and remembered at p, while it is far away.
+  void rememberGuardAt(Point p) {
+    monster& remembered = addMonster(MonsGuard, {50, 2}, Wandering);
+    remembered.Seen = true;
+    md.g.LastMonsterKnownAt[p] = remembered.Index;
+  }
+
   void press(Key k, tessera::ModMask mod = {}) { md.Update(MsgKeyDown{k, mod, {}}); }
+  // Presses each key in turn and checks the examined position after it.
+  void expectExamined(const std::vector<std::pair<Key, Point>>& steps) {
+    for (size_t i = 0; i < steps.size(); ++i) {
+      press(steps[i].first);
+      EXPECT_EQ(md.targ.ex.p, steps[i].second)
+          << "after key " << i << ", " << steps[i].first.String();
+    }
+  }
   void mouse(tessera::MouseAction a, Point screen) { md.Update(MsgMouse{a, screen, {}, {}}); }
 
   // The text of the screen cells [x0, x1) of row y, from a fresh drawing.
@@ -156,16 +180,9 @@ TEST_F(ExamineTest, ThePlayersCellHasTwoBlocksAndTheBoxAvoidsTheCursor) {
 }
 
 TEST_F(ExamineTest, MonsterCyclesStartInSightAndWrap) {
-  startOn(R"(
-##########
-#@..#....#
-#........#
-#........#
-##########)");
+  startOn(roomBehindAWall);
   // A remembered guard behind the wall, nearer than the two in sight.
-  monster& remembered = addMonster(MonsGuard, {50, 2}, Wandering);
-  remembered.Seen = true;
-  md.g.LastMonsterKnownAt[{5, 1}] = remembered.Index;
+  rememberGuardAt({5, 1});
   addMonster(MonsGuard, {8, 3}, Resting);
   addMonster(MonsGuard, {7, 3}, Resting);
   ComputeLOS(md.g);
@@ -176,30 +193,13 @@ TEST_F(ExamineTest, MonsterCyclesStartInSightAndWrap) {
   EXPECT_EQ(ts[1].P, (Point{8, 3}));
   EXPECT_EQ(ts[2].P, (Point{5, 1}));
 
-  press("x");
-  EXPECT_EQ(md.targ.ex.p, (Point{7, 3}));
-  press("-");
-  EXPECT_EQ(md.targ.ex.p, (Point{5, 1}));
-  press("+");
-  EXPECT_EQ(md.targ.ex.p, (Point{7, 3}));
-  press("+");
-  EXPECT_EQ(md.targ.ex.p, (Point{8, 3}));
-  press("+");
-  EXPECT_EQ(md.targ.ex.p, (Point{5, 1}));
-  press("+");
-  EXPECT_EQ(md.targ.ex.p, (Point{7, 3}));
+  expectExamined(
+      {{"x", {7, 3}}, {"-", {5, 1}}, {"+", {7, 3}}, {"+", {8, 3}}, {"+", {5, 1}}, {"+", {7, 3}}});
 }
 
 TEST_F(ExamineTest, PlusGoesToMonstersInSightBeforeRememberedOnes) {
-  startOn(R"(
-##########
-#@..#....#
-#........#
-#........#
-##########)");
-  monster& remembered = addMonster(MonsGuard, {50, 2}, Wandering);
-  remembered.Seen = true;
-  md.g.LastMonsterKnownAt[{5, 1}] = remembered.Index;
+  startOn(roomBehindAWall);
+  rememberGuardAt({5, 1});
   ComputeLOS(md.g);
   press("x");
   ASSERT_EQ(md.targ.ex.p, (Point{5, 1}));
@@ -207,16 +207,8 @@ TEST_F(ExamineTest, PlusGoesToMonstersInSightBeforeRememberedOnes) {
   addMonster(MonsGuard, {8, 3}, Resting);
   addMonster(MonsGuard, {7, 3}, Resting);
   ComputeLOS(md.g);
-  press("+");
-  EXPECT_EQ(md.targ.ex.p, (Point{7, 3}));
-  press("+");
-  EXPECT_EQ(md.targ.ex.p, (Point{8, 3}));
-  press("+");
-  EXPECT_EQ(md.targ.ex.p, (Point{5, 1}));
   // From a position that is no monster's, "+" starts with the nearest in sight.
-  press("h");
-  press("+");
-  EXPECT_EQ(md.targ.ex.p, (Point{7, 3}));
+  expectExamined({{"+", {7, 3}}, {"+", {8, 3}}, {"+", {5, 1}}, {"h", {4, 1}}, {"+", {7, 3}}});
 }
 
 TEST_F(ExamineTest, KeyboardExaminationStartsOnANearObjectAndMovesTheCursorOnly) {
