@@ -73,7 +73,15 @@ void model::showGameSummary() {
   const tessera::Error err = WriteDump(g);
   std::vector<tessera::ui::StyledText> lines;
   std::istringstream summary(SimplifedDump(g, err));
+  // The summary's sentences and paths wrap; the statistics that may follow keep the columns of
+  // their tables and of the level's picture (the pager scrolls sideways).
+  bool verbatim = false;
   for (std::string line; std::getline(summary, line);) {
+    if (verbatim) {
+      lines.push_back(tessera::ui::Text(std::move(line)));
+      continue;
+    }
+    verbatim = line == StatisticsBelow;
     for (std::string& piece : wrapLine(line, summaryWidth)) {
       lines.push_back(tessera::ui::Text(std::move(piece)));
     }

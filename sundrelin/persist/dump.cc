@@ -292,7 +292,7 @@ std::string SimplifedDump(const game& g, const tessera::Error& err) {
   if (!path.empty())
     return out + fmt::sprintf("Full game statistics dump written to:\n    %s", path);
   // Without a file to point to, the statistics follow in the summary itself.
-  return out + "Full game statistics written below.\n\n" + Dump(g);
+  return out + std::string(StatisticsBelow) + "\n\n" + Dump(g);
 }
 
 tessera::Error WriteDump(const game& g) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "sundrelin/monsters/monster.h"
@@ -14,6 +15,8 @@ namespace sundrelin {
 struct game;
 
 inline constexpr char DumpFileName[] = "dump";
+// The summary's line after which, without a data directory, the whole dump follows.
+inline constexpr std::string_view StatisticsBelow = "Full game statistics written below.";
 
 std::string Dump(const game& g);
 // The level, row by row, framed on both sides.
