@@ -387,8 +387,9 @@ Effect model::afterAction(const actionResult& res) {
 
 Effect model::scheduleAuto(autoMove step) {
   automatic = step != AutoStopped;
+  automaticFree = step == AutoFree;
   if (!automatic) return nullptr;
-  return postAfter(autoStepDelay, msgAutoStep{g.Turn, step == AutoFree});
+  return postAfter(autoStepDelay, msgAutoStep{g.Turn, automaticFree});
 }
 
 Effect model::freeAutoStep() {

@@ -253,7 +253,8 @@ class model final : public tessera::Model, public gameUI {
   Animations anims;
   int32_t story = 0;
   bool critical = false;
-  bool automatic = false;  // automatic steps (travel, exploration, rest) are under way
+  bool automatic = false;      // automatic steps (travel, exploration, rest) are under way
+  bool automaticFree = false;  // the next automatic step comes within the turn (msgAutoStep.Free)
   // Travel started from keyboard examination, which ends with it.
   bool examinedTravel = false;
   // The seed given on the command line, if any: it cannot apply to a resumed game.
