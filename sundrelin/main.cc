@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
         &styles, sundrelin::LocaleEncodesGlyphs() ? nullptr : &ascii, false);
     driver.RequireSize({80, 24});
     if (!opts.Replay.empty()) return sundrelin::RunReplay(opts.Replay, driver);
-    return sundrelin::RunGame(opts.LogFile, driver);
+    return sundrelin::RunGame(opts.LogFile, driver, opts.Seed);
   } catch (const std::exception& e) {
     // The driver has given the terminal back while the failure unwound.
     tessera::LogToStderr();

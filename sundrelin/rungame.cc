@@ -172,8 +172,10 @@ void reportCrash(const DataDirResult& dir, const model& md, const crashFailure& 
 
 }  // namespace
 
-int RunGame(const std::string& logFile, tessera::Driver& driver) {
+int RunGame(const std::string& logFile, tessera::Driver& driver,
+            std::optional<uint64_t> seedOption) {
   model md(tessera::NewGrid(80, 24));
+  md.seedOption = seedOption;
 
   const DataDirResult dir = DataDir();
   int recordingFd = -1;

@@ -71,8 +71,10 @@ Error Driver::PollMsgs(std::stop_token stop, MsgQueue& queue) {
         [&](const auto& e) {
           using T = std::decay_t<decltype(e)>;
           if constexpr (std::is_same_v<T, KeyEvent>) {
+            if (tooSmall(*s)) return;
             if (auto key = TranslateKey(e)) msg = std::move(*key);
           } else if constexpr (std::is_same_v<T, MouseEvent>) {
+            if (tooSmall(*s)) return;
             if (auto mouseMsg = TranslateMouse(e, drag)) msg = *mouseMsg;
           } else if constexpr (std::is_same_v<T, ResizeEvent>) {
             msg = TranslateResize(e);
@@ -121,6 +123,11 @@ std::vector<std::string> TooSmallNotice(Point need, Point now) {
   return lines;
 }
 
+bool Driver::tooSmall(Screen& s) const {
+  const Point size = s.Size();
+  return size.X < minSize.X || size.Y < minSize.Y;
+}
+
 void Driver::drawNotice(Point size) {
   const std::vector<std::string> lines = TooSmallNotice(minSize, size);
   Screen::Canvas canvas = screen->Draw();
@@ -140,8 +147,8 @@ void Driver::drawNotice(Point size) {
 
 void Driver::Flush(const Frame& frame) {
   if (!screen || sm == nullptr) return;
-  const Point size = screen->Size();
-  if (size.X < minSize.X || size.Y < minSize.Y) {
+  if (tooSmall(*screen)) {
+    const Point size = screen->Size();
     drawNotice(size);
     noticeShown = true;
     return;

@@ -33,9 +33,12 @@ class Driver : public tessera::Driver {
   void PreventQuit() { noQuit = true; }
   // While the terminal is smaller than size, frames are not drawn: a centred notice asks for a
   // larger terminal instead, and the next resize to a large enough one shows the program again.
+  // Keys and mouse events are dropped meanwhile, so that nothing acts unseen; a quit request
+  // (Control-C, a closed terminal) still arrives. Set before PollMsgs starts.
   void RequireSize(Point size) { minSize = size; }
 
  private:
+  bool tooSmall(Screen& s) const;
   void drawNotice(Point size);
 
   StyleManager* sm;

@@ -305,6 +305,7 @@ TEST(TooSmallNoticeTest, SaysWhatIsNeededWithinTheWidth) {
   EXPECT_EQ(TooSmallNotice({80, 24}, {4, 30})[5], "80×24");
 }
 
+// Keys and the mouse are dropped meanwhile, so that nothing acts unseen; a quit request is not.
 TEST_F(DriverTest, BelowTheRequiredSizeANoticeStandsInForTheFrames) {
   Driver d = NewDriverOn(pty.Slave(), &styles, nullptr, false);
   d.RequireSize({80, 24});
@@ -329,12 +330,23 @@ TEST_F(DriverTest, BelowTheRequiredSizeANoticeStandsInForTheFrames) {
             std::string::npos)
       << output;
   EXPECT_EQ(output.find('A'), std::string::npos) << output;
+  // A key, a click (SGR reports) and a wheel turn, then Control-C.
+  pty.Type("l\033[<0;5;5M\033[<0;5;5m\033[<64;5;5M\003");
+  std::optional<Msg> msg = queue.Receive(limit.Token());
+  ASSERT_TRUE(msg.has_value());
+  EXPECT_EQ(msg->type(), typeid(MsgQuit));
 
   resizeTo(80, 24);
   d.Flush(frame);
   output = pty.Take();
   EXPECT_NE(output.find('A'), std::string::npos) << output;
   EXPECT_NE(output.find('M'), std::string::npos) << output;
+  pty.Type("k");
+  msg = queue.Receive(limit.Token());
+  ASSERT_TRUE(msg.has_value());
+  const auto* key = std::any_cast<MsgKeyDown>(&*msg);
+  ASSERT_NE(key, nullptr);
+  EXPECT_EQ(key->Key.String(), "k");
   stop.request_stop();
   input.join();
   d.Close();

@@ -194,7 +194,7 @@ constexpr std::string_view welcomePicture =
     "@l#@L.@l.@d##≈≈≈.........\"\"\"\"##\n"
     "@t───────────────────────\n";
 
-constexpr std::array<asciiGlyph, 33> asciiGlyphs = {{
+constexpr std::array<asciiGlyph, 34> asciiGlyphs = {{
     // Terrain and objects.
     {U'\u2663', '%', true},  // ♣ tree
     {U'\u2248', '~', true},  // ≈ water
@@ -210,7 +210,7 @@ constexpr std::array<asciiGlyph, 33> asciiGlyphs = {{
     {U'\u2017', '-', true},  // ‗ queen rock
     // What the player remembers, hears and sees drifting.
     {U'\u00a4', '`', true},   // ¤ frontier mark
-    {U'\u266b', '$', true},   // ♫ heard noise
+    {U'\u266b', '3', true},   // ♫ heard noise
     {U'\u266a', '\'', true},  // ♪ noise illusion
     {U'\u00a7', '}', true},   // § cloud
     {U'\u263b', '\\', true},  // ☻ remembered monster never seen
@@ -231,7 +231,10 @@ constexpr std::array<asciiGlyph, 33> asciiGlyphs = {{
     {U'\u2014', '-'},   // —
     {U'\u2212', '-'},   // −
     {U'\u00b0', 'o'},   // °
-    {U'\u2665', '*'},   // ♥ a point of health or magic on the status line
+    // The status line's points of health and magic, kept and lost: apart from each other and
+    // from the map's stand-ins (a campfire is '*').
+    {U'\u2665', '+'},  // ♥
+    {U'\u2661', '.'},  // ♡
 }};
 
 constexpr std::array<helpEntry, 18> commandsHelp = {{
@@ -327,8 +330,9 @@ posLook positionDrawing(const game& g, Point p) {
       if (inSight) {
         if (const monster* m = livingMonsterAt(g, p)) fg = MonsterColor(g, *m);
       }
+      // A levitating player over a magical barrier stays in the player's colour.
+      if (g.MagicalBarriers.contains(p)) fg = ColorFgMagicPlace;
     }
-    if (g.MagicalBarriers.contains(p)) fg = ColorFgMagicPlace;
     return {glyphOf(st), fg, bg};
   }
 

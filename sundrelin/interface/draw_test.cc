@@ -150,6 +150,18 @@ TEST_F(DrawTest, CloudsNoiseExclusionsAndMonsterSight) {
                  });
 }
 
+TEST_F(DrawTest, ALevitatingPlayerOverAMagicalBarrierKeepsThePlayersColour) {
+  g.Dungeon.SetCell({2, 1}, BarrierCell);
+  g.MagicalBarriers[{2, 1}] = GroundCell;
+  g.Player.Statuses[StatusLevitation] = 5;
+  g.Player.P = {2, 1};
+  ComputeLOS(g);
+  expectLooks(g, {{"player on the barrier", {2, 1}, {U'Ξ', ColorFgPlayer, ColorBgLOS}}});
+  g.Player.P = {1, 1};
+  ComputeLOS(g);
+  expectLooks(g, {{"barrier left behind", {2, 1}, {U'Ξ', ColorFgMagicPlace, ColorBgLOS}}});
+}
+
 TEST_F(DrawTest, LitFloorIsBrighterThanLitWalls) {
   start(R"(
 #########
@@ -281,6 +293,19 @@ TEST(AsciiGlyphsTest, EveryMapGlyphHasADistinctPrintableStandIn) {
   }
   // The stand-ins of texts may repeat map glyphs, but those of the map are marked so.
   for (const asciiGlyph& g : AsciiGlyphs()) EXPECT_EQ(g.OnMap, glyphs.contains(g.Rune)) << g.Ascii;
+}
+
+TEST(AsciiGlyphsTest, KeptAndLostPointsStandApartFromEachOtherAndFromTheMap) {
+  const int32_t kept = AsciiFallback(U'\u2665');
+  const int32_t lost = AsciiFallback(U'\u2661');
+  EXPECT_LT(kept, 0x7f);
+  EXPECT_LT(lost, 0x7f);
+  EXPECT_NE(kept, lost);
+  for (const int32_t r : mapGlyphs()) {
+    if (r < 0x80) continue;
+    EXPECT_NE(AsciiFallback(r), kept) << "U+" << std::hex << r;
+    EXPECT_NE(AsciiFallback(r), lost) << "U+" << std::hex << r;
+  }
 }
 
 TEST(AsciiGlyphsTest, TheWelcomeScreenAndTheHelpHaveStandInsForAllButLines) {

@@ -205,6 +205,16 @@ void model::nextMonster(std::string_view direction) {
   if (ts.empty()) return;
   const auto n = static_cast<int32_t>(ts.size());
   int32_t& i = targ.ex.nmonster;
+  // The cycle goes on from the examined monster, wherever the list now puts it: turns may have
+  // passed since it was chosen (a travel from examination), and monsters come into view or go.
+  // From any other position, "+" starts with the nearest monster in sight.
+  const auto at = std::find_if(ts.begin(), ts.end(),
+                               [this](const monsterTarget& t) { return t.P == targ.ex.p; });
+  if (at != ts.end()) {
+    i = static_cast<int32_t>(at - ts.begin());
+  } else if (i < 0 || i >= n || ts[static_cast<size_t>(i)].P != targ.ex.p) {
+    i = direction == "-" ? 0 : -1;
+  }
   i = ((i + (direction == "-" ? -1 : 1)) % n + n) % n;
   const Point p = ts[static_cast<size_t>(i)].P;
   if (p != targ.ex.p) examine(p);
@@ -326,8 +336,9 @@ actionResult model::goToStairs() {
   if (target()) return {true, nullptr, Error("There is no safe path to the nearest stairs.")};
   const Point before = g.Player.P;
   const bool used = MoveToTarget(g);
-  if (!used) g.AutoTarget = {-1, -1};
+  // A free step (swiftness) keeps the target: the travel goes on within the turn.
   if (!used && g.Player.P == before) {
+    g.AutoTarget = {-1, -1};
     return {true, nullptr, Error("You could not move toward stairs.")};
   }
   return {!used, nullptr, {}};
@@ -335,9 +346,11 @@ actionResult model::goToStairs() {
 
 actionResult model::goToTarget() {
   if (Error err = target()) return {true, nullptr, std::move(err)};
-  // A free step (swiftness) leaves no automatic turn to go on with.
+  const Point before = g.Player.P;
   const bool used = MoveToTarget(g);
-  if (!used) g.AutoTarget = {-1, -1};
+  // A free step (swiftness) keeps the target: the travel goes on within the turn.
+  if (!used && g.Player.P == before) g.AutoTarget = {-1, -1};
+  examinedTravel = targ.kbTargeting;
   return {!used, nullptr, {}};
 }
 

@@ -1,5 +1,6 @@
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "gtest/gtest.h"
@@ -23,6 +24,14 @@ using tessera::Key;
 using tessera::MsgKeyDown;
 using tessera::MsgMouse;
 using tessera::Point;
+
+// A room whose east part the player sees past the end of a wall.
+constexpr std::string_view roomBehindAWall = R"(
+##########
+#@..#....#
+#........#
+#........#
+##########)";
 
 // Three rooms joined by doors, stairs in the first.
 constexpr std::string_view examineLevel = R"(
@@ -55,7 +64,22 @@ class ExamineTest : public testing::Test {
     return md.g.Monsters.back();
   }
 
+  // A guard seen before and remembered at p, while it is far away.
+  void rememberGuardAt(Point p) {
+    monster& remembered = addMonster(MonsGuard, {50, 2}, Wandering);
+    remembered.Seen = true;
+    md.g.LastMonsterKnownAt[p] = remembered.Index;
+  }
+
   void press(Key k, tessera::ModMask mod = {}) { md.Update(MsgKeyDown{k, mod, {}}); }
+  // Presses each key in turn and checks the examined position after it.
+  void expectExamined(const std::vector<std::pair<Key, Point>>& steps) {
+    for (size_t i = 0; i < steps.size(); ++i) {
+      press(steps[i].first);
+      EXPECT_EQ(md.targ.ex.p, steps[i].second)
+          << "after key " << i << ", " << steps[i].first.String();
+    }
+  }
   void mouse(tessera::MouseAction a, Point screen) { md.Update(MsgMouse{a, screen, {}, {}}); }
 
   // The text of the screen cells [x0, x1) of row y, from a fresh drawing.
@@ -156,16 +180,9 @@ TEST_F(ExamineTest, ThePlayersCellHasTwoBlocksAndTheBoxAvoidsTheCursor) {
 }
 
 TEST_F(ExamineTest, MonsterCyclesStartInSightAndWrap) {
-  startOn(R"(
-##########
-#@..#....#
-#........#
-#........#
-##########)");
+  startOn(roomBehindAWall);
   // A remembered guard behind the wall, nearer than the two in sight.
-  monster& remembered = addMonster(MonsGuard, {50, 2}, Wandering);
-  remembered.Seen = true;
-  md.g.LastMonsterKnownAt[{5, 1}] = remembered.Index;
+  rememberGuardAt({5, 1});
   addMonster(MonsGuard, {8, 3}, Resting);
   addMonster(MonsGuard, {7, 3}, Resting);
   ComputeLOS(md.g);
@@ -176,18 +193,22 @@ TEST_F(ExamineTest, MonsterCyclesStartInSightAndWrap) {
   EXPECT_EQ(ts[1].P, (Point{8, 3}));
   EXPECT_EQ(ts[2].P, (Point{5, 1}));
 
+  expectExamined(
+      {{"x", {7, 3}}, {"-", {5, 1}}, {"+", {7, 3}}, {"+", {8, 3}}, {"+", {5, 1}}, {"+", {7, 3}}});
+}
+
+TEST_F(ExamineTest, PlusGoesToMonstersInSightBeforeRememberedOnes) {
+  startOn(roomBehindAWall);
+  rememberGuardAt({5, 1});
+  ComputeLOS(md.g);
   press("x");
-  EXPECT_EQ(md.targ.ex.p, (Point{7, 3}));
-  press("-");
-  EXPECT_EQ(md.targ.ex.p, (Point{5, 1}));
-  press("+");
-  EXPECT_EQ(md.targ.ex.p, (Point{7, 3}));
-  press("+");
-  EXPECT_EQ(md.targ.ex.p, (Point{8, 3}));
-  press("+");
-  EXPECT_EQ(md.targ.ex.p, (Point{5, 1}));
-  press("+");
-  EXPECT_EQ(md.targ.ex.p, (Point{7, 3}));
+  ASSERT_EQ(md.targ.ex.p, (Point{5, 1}));
+  // Guards come into view while the remembered one is examined (turns pass in a travel).
+  addMonster(MonsGuard, {8, 3}, Resting);
+  addMonster(MonsGuard, {7, 3}, Resting);
+  ComputeLOS(md.g);
+  // From a position that is no monster's, "+" starts with the nearest in sight.
+  expectExamined({{"+", {7, 3}}, {"+", {8, 3}}, {"+", {5, 1}}, {"h", {4, 1}}, {"+", {7, 3}}});
 }
 
 TEST_F(ExamineTest, KeyboardExaminationStartsOnANearObjectAndMovesTheCursorOnly) {
@@ -238,16 +259,58 @@ TEST_F(ExamineTest, GoingToTheTargetTravelsThereStepByStep) {
   EXPECT_EQ(md.g.Turn, 1);
   EXPECT_EQ(md.g.AutoTarget, (Point{5, 4}));
   EXPECT_TRUE(md.automatic);
-  for (int i = 0; i < 20 && md.automatic; ++i) md.Update(msgAutoStep{md.g.Turn});
+  // The path highlight follows the player at every turn.
+  size_t path = md.g.Highlight ? md.g.Highlight->size() : 0;
+  for (int i = 0; i < 20 && md.automatic; ++i) {
+    md.Update(msgAutoStep{md.g.Turn});
+    if (!md.automatic) break;
+    ASSERT_TRUE(md.g.Highlight);
+    EXPECT_EQ(md.g.Highlight->size(), path - 1);
+    path = md.g.Highlight->size();
+  }
   EXPECT_EQ(md.g.Player.P, (Point{5, 4}));
   EXPECT_FALSE(md.automatic);
-  // The path highlight followed the player at every turn: only the player's cell is left.
-  ASSERT_TRUE(md.g.Highlight);
-  EXPECT_EQ(md.g.Highlight->size(), 1u);
-
-  press("Escape");
+  // Arrived: the examination is over, and the keys are the player's again.
+  EXPECT_FALSE(md.targ.kbTargeting);
+  EXPECT_FALSE(md.g.Highlight);
   press("G");
   EXPECT_EQ(lastText(), "You are already on the stairs.");
+}
+
+TEST_F(ExamineTest, ATravelFromExaminationThatStopsGivesTheKeysBack) {
+  press("x");
+  press("Enter");
+  ASSERT_TRUE(md.automatic);
+  // A guard comes into view: the travel stops, and so does the examination.
+  addMonster(MonsGuard, {8, 2}, Resting);
+  ComputeLOS(md.g);
+  for (int i = 0; i < 5 && md.automatic; ++i) md.Update(msgAutoStep{md.g.Turn});
+  ASSERT_FALSE(md.automatic);
+  EXPECT_NE(md.g.Player.P, (Point{5, 4})) << "stopped on the way";
+  EXPECT_FALSE(md.targ.kbTargeting);
+  EXPECT_FALSE(md.g.Highlight);
+  EXPECT_FALSE(valid(md.targ.ex.p));
+  EXPECT_EQ(box(41).find("stairs"), std::string::npos) << "no information box";
+  const Point before = md.g.Player.P;
+  press("l");
+  EXPECT_EQ(md.g.Player.P, before.Add({1, 0})) << "l moves the player";
+}
+
+TEST_F(ExamineTest, SwiftStepsDoNotStopTravel) {
+  md.g.Player.Statuses[StatusSwiftness] = 3;
+  tessera::Effect next = md.Update(MsgKeyDown{"G", {}, {}});
+  EXPECT_EQ(md.g.Turn, 0) << "a free step";
+  ASSERT_TRUE(md.automatic) << "the travel goes on";
+  // The model's own automatic steps, as its effects post them.
+  for (int i = 0; i < 20 && next.AsCmd() != nullptr; ++i) {
+    const tessera::Msg step = (*next.AsCmd())();
+    ASSERT_EQ(step.type(), typeid(msgAutoStep));
+    next = md.Update(step);
+  }
+  EXPECT_FALSE(md.automatic);
+  EXPECT_EQ(md.g.Player.P, (Point{5, 4}));
+  // Seven steps, the first three of them free.
+  EXPECT_EQ(md.g.Turn, 4);
 }
 
 TEST_F(ExamineTest, ExclusionsAreMadeAndRevertedFromTheCursor) {

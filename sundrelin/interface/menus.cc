@@ -313,8 +313,19 @@ void model::bindKey(const tessera::Key& key) {
   const action a = BindableActions[static_cast<size_t>(i)];
   keyTable normal = keysNormal;
   keyTable target = keysTarget;
-  if (NormalModeAction(a)) normal[key] = a;
-  if (examinationAction(a)) target[key] = a;
+  // The actions that the key is taken from, named once each.
+  std::vector<std::string_view> lost;
+  auto take = [&](keyTable& table) {
+    const action before = ActionOf(table, key);
+    const std::string_view text = String(before);
+    if (before != ActionNone && before != a && !text.empty() &&
+        std::find(lost.begin(), lost.end(), text) == lost.end()) {
+      lost.push_back(text);
+    }
+    table[key] = a;
+  };
+  if (NormalModeAction(a)) take(normal);
+  if (examinationAction(a)) take(target);
   // A configuration without a way out of the game would be refused at the next start.
   if (tessera::Error err = CheckWayOut(normal, target)) {
     PrintfStyled(g, "Key '%s' not changed: it would leave %s.", logCritic, key.String(),
@@ -326,6 +337,10 @@ void model::bindKey(const tessera::Key& key) {
   GameConfig().NormalModeKeys = keysNormal;
   GameConfig().TargetModeKeys = keysTarget;
   SetCustomKeys(true);
+  for (const std::string_view taken : lost) {
+    Printf(g, "Key '%s' no longer does \"%s\": it now does \"%s\".", key.String(), taken,
+           String(a));
+  }
   if (SaveConfig()) PrintStyled(g, "Error while saving config changes.", logCritic);
 }
 

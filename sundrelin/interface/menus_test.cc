@@ -197,6 +197,19 @@ TEST_F(MenusTest, BindingAKeyChangesBothTablesAndTheConfiguration) {
   EXPECT_EQ(ActionOf(md.keysNormal, "e"), ActionEvoke);
   EXPECT_EQ(ActionOf(md.keysNormal, "E"), ActionInteract);
   EXPECT_EQ(ActionOf(md.keysTarget, "e"), ActionExclude);
+  EXPECT_EQ(lastLog(), "Key 'e' no longer does \"Interact\": it now does \"Evoke card\".");
+  // A key taken in both tables from one action names it once; a key that was free, none.
+  const size_t logged = md.g.Log.size();
+  md.openKeyBindings();
+  for (int i = 0; i < 2; ++i) key("ArrowDown");  // Move north
+  key("Enter");
+  key("h");
+  EXPECT_EQ(ActionOf(md.keysTarget, "h"), ActionN);
+  EXPECT_EQ(lastLog(), "Key 'h' no longer does \"Move west\": it now does \"Move north\".");
+  EXPECT_EQ(md.g.Log.size(), logged + 1);
+  key("Enter");
+  key("u");
+  EXPECT_EQ(md.g.Log.size(), logged + 1);
 
   key("R");
   EXPECT_EQ(md.keysNormal, DefaultNormalModeKeys());

@@ -22,6 +22,7 @@
 #include "sundrelin/rules/events.h"
 #include "sundrelin/rules/pos.h"
 #include "sundrelin/rules/story.h"
+#include "sundrelin/rules/travel.h"
 #include "sundrelin/signals.h"
 #include "tessera/log.h"
 #include "tessera/ui/box.h"
@@ -139,6 +140,12 @@ Effect model::init() {
   }
   if (loaded.Err) reportLoadFailure(loaded);
   g.autoAmongHarmless = c.ExploreAmongHarmless;
+  if (loaded.Loaded && seedOption) {
+    // The resumed game goes on with its own levels: a seed asked for would otherwise seem lost.
+    const std::string note = fmt::format(
+        "The saved game was resumed: the seed {} applies to a new game only.", *seedOption);
+    PrintStyled(g, note, logConfirm);
+  }
   updateMapInfo();
   targ = targeting{};
   g.Highlight.reset();
@@ -341,7 +348,7 @@ Effect model::updateNormal(const Msg& msg) {
   if (const auto* key = std::any_cast<MsgKeyDown>(&msg)) return updateKey(*key);
   if (const auto* mouse = std::any_cast<MsgMouse>(&msg)) return updateMouse(*mouse);
   if (const auto* step = std::any_cast<msgAutoStep>(&msg)) {
-    if (automatic && step->Turn == g.Turn) return EndTurn();
+    if (automatic && step->Turn == g.Turn) return step->Free ? freeAutoStep() : EndTurn();
   }
   return nullptr;
 }
@@ -412,7 +419,33 @@ Effect model::afterAction(const actionResult& res) {
     return res.effect;
   }
   if (!res.again) return EndTurn();
+  // A first step of travel, a run or exploration that cost no turn goes on within the turn.
+  if (!automatic && AutoUnderWay(g)) {
+    Effect next = scheduleAuto(AutoFree);
+    return res.effect ? tessera::Batch(res.effect, std::move(next)) : next;
+  }
   return res.effect;
+}
+
+Effect model::scheduleAuto(autoMove step) {
+  automatic = step != AutoStopped;
+  automaticFree = step == AutoFree;
+  if (!automatic) return nullptr;
+  return postAfter(autoStepDelay, msgAutoStep{g.Turn, automaticFree});
+}
+
+Effect model::freeAutoStep() {
+  Effect next = scheduleAuto(AutoPlayer(g));
+  updateMapInfo();
+  if (g.Highlight || g.MonsterTargLOS) examine(targ.ex.p);
+  endExaminedTravel();
+  return next;
+}
+
+void model::endExaminedTravel() {
+  if (!examinedTravel || automatic) return;
+  examinedTravel = false;
+  if (targ.kbTargeting) cancelExamination();
 }
 
 actionResult model::normalModeAction(action a) {
@@ -567,6 +600,11 @@ actionResult model::interactAction() {
       Error err = EquipItem(g);
       return {static_cast<bool>(err), nullptr, std::move(err)};
     }
+    case PotionCell:
+      if (std::string left = PotionLeftForLater(g, p); !left.empty()) {
+        return failed(Error(std::move(left)));
+      }
+      return failed(Error("You cannot interact with anything here."));
     default:
       return failed(Error("You cannot interact with anything here."));
   }
@@ -652,8 +690,10 @@ void model::howToPlay() {
 }
 
 actionResult model::saveAndQuit() {
-  // Save has logged the error itself.
-  if (Save(g)) {
+  // Saved without Save's own report of a failure, which is told here once, as an error.
+  const EncodedBytes enc = GameSave(g);
+  if (const Error err = enc.Err ? enc.Err : SaveFile(SaveFileName, enc.Bytes)) {
+    PrintStyled(g, "Error: " + err.Text(), logError);
     PrintStyled(g, "Could not save state.", logError);
     mode = modeNormal;
     return {};
@@ -673,12 +713,11 @@ void model::cancelExamination() {
 Effect model::EndTurn() {
   mode = modeNormal;
   sundrelin::EndTurn(g);
-  Effect next;
-  automatic = AutoPlayer(g);
-  if (automatic) next = postAfter(autoStepDelay, msgAutoStep{g.Turn});
+  Effect next = scheduleAuto(AutoPlayer(g));
   TurnStats(g);
   updateMapInfo();
   if (g.Highlight || g.MonsterTargLOS) examine(targ.ex.p);
+  endExaminedTravel();
   if (g.Player.HP < 1) {
     death();
     return nullptr;

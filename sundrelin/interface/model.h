@@ -126,9 +126,11 @@ struct msgAnim {
   int32_t Idx = 0;
 };
 
-// Posted 25 ms after an ended turn while an automatic activity goes on.
+// Posted 25 ms after an ended turn while an automatic activity goes on, or after an automatic
+// step that cost no turn (Free: the next step comes within the same turn).
 struct msgAutoStep {
   int32_t Turn = 0;
+  bool Free = false;
 };
 
 // The outcome of one action: again is true when no game time passed.
@@ -269,7 +271,12 @@ class model final : public tessera::Model, public gameUI {
   Animations anims;
   int32_t story = 0;
   bool critical = false;
-  bool automatic = false;  // automatic steps (travel, exploration, rest) are under way
+  bool automatic = false;      // automatic steps (travel, exploration, rest) are under way
+  bool automaticFree = false;  // the next automatic step comes within the turn (msgAutoStep.Free)
+  // Travel started from keyboard examination, which ends with it.
+  bool examinedTravel = false;
+  // The seed given on the command line, if any: it cannot apply to a resumed game.
+  std::optional<uint64_t> seedOption;
   bool confirm = false;
   // Why a saved game could not be loaded, for the player to acknowledge past the welcome screen;
   // empty when there is nothing to tell.
@@ -311,6 +318,12 @@ class model final : public tessera::Model, public gameUI {
   void resetKeyBindings();
   void bindKey(const tessera::Key& key);
   tessera::Effect afterAction(const actionResult& res);
+  // The message of the automatic step that follows one that did step (none when it is AutoStopped).
+  tessera::Effect scheduleAuto(autoMove step);
+  // The next automatic step after one that cost no turn.
+  tessera::Effect freeAutoStep();
+  // Back to normal play once a travel started from keyboard examination is over.
+  void endExaminedTravel();
   actionResult interactAction();
   actionResult descend();
   actionResult wizardDescend();

@@ -4,10 +4,12 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "fmt/printf.h"
+#include "gmock/gmock.h"
 #include "gtest/gtest.h"
 #include "sundrelin/monsters/monster.h"
 #include "sundrelin/perception/los.h"
@@ -458,6 +460,15 @@ TEST_F(ModelTest, InteractionDependsOnTheCell) {
   EXPECT_EQ(terrain(md.g.Dungeon.Cell({4, 2})), ExtinguishedCampfireCell);
   EXPECT_EQ(md.g.Turn, turn + 1);
 
+  // A potion that a full gauge leaves for later is not a thing to interact with, but says so.
+  md.g.Dungeon.SetCell({2, 3}, PotionCell);
+  md.g.Objects.Potions[{2, 3}] = HealthPotion;
+  md.g.Player.P = {2, 3};
+  md.g.Player.HP = md.g.Player.HPMax();
+  key("e");
+  EXPECT_EQ(lastLog(), "Your health is full: you leave the health potion for later.");
+  EXPECT_EQ(md.g.Turn, turn + 1) << "no game time";
+
   md.g.Player.P = {3, 1};  // the barrel
   EXPECT_EQ(md.interact().verb, "rest");
   md.g.Player.HP = 2;
@@ -561,6 +572,23 @@ TEST_F(ModelTest, StartUpResumesTheSavedGame) {
   EXPECT_EQ(resumed.mode, modeWelcome);
   EXPECT_EQ(TestLevelPicture(resumed.g), picture);
   EXPECT_EQ(resumed.g.md, &resumed);
+}
+
+TEST_F(ModelTest, ASeedAskedForSaysItWaitsForANewGameWhenASaveIsResumed) {
+  auto startMessages = [](std::optional<uint64_t> seed) {
+    model started(tessera::NewGrid(80, 24));
+    started.seedOption = seed;
+    started.init();
+    std::vector<std::string> texts;
+    for (const logEntry& e : started.g.Log) texts.push_back(e.Text);
+    return texts;
+  };
+  const std::string note = "The saved game was resumed: the seed 42 applies to a new game only.";
+  // No save: the seed makes the new game, and nothing is said.
+  EXPECT_THAT(startMessages(42), testing::Not(testing::Contains(note)));
+  ASSERT_FALSE(Save(md.g));
+  EXPECT_THAT(startMessages(42), testing::Contains(note));
+  EXPECT_THAT(startMessages(std::nullopt), testing::Not(testing::Contains(note)));
 }
 
 // A save that exists but cannot be loaded is moved aside before the new game's saves could replace
@@ -678,7 +706,8 @@ TEST_F(ModelTest, WithoutADataDirectoryTheStartSaysSoOnce) {
   fresh.mode = modeNormal;
   fresh.Update(MsgKeyDown{"S", {}, {}});
   ASSERT_GE(fresh.g.Log.size(), 2u);
-  EXPECT_EQ(fresh.g.Log[fresh.g.Log.size() - 2].Text, cause);
+  EXPECT_EQ(fresh.g.Log[fresh.g.Log.size() - 2].Text, "Error: " + cause);
+  EXPECT_EQ(fresh.g.Log[fresh.g.Log.size() - 2].Style, logError);
   EXPECT_EQ(fresh.g.Log.back().Text, "Could not save state.");
   fs::remove(home.Root());
 }

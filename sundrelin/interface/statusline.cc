@@ -15,14 +15,20 @@ namespace {
 using tessera::Effect;
 
 constexpr int32_t heartRune = U'\u2665';
+// A lost point of health or a spent one of magic: its own shape, not only its colour, tells it
+// from a kept one, on monochrome terminals and for colour-blind players.
+constexpr int32_t emptyHeartRune = U'\u2661';
 // The description label stands on the rows just above the status line.
 constexpr int32_t statusDescTop = 20;
 
-std::string hearts(int32_t n) {
+std::string repeatRune(int32_t rune, int32_t n) {
   std::string s;
-  for (int32_t i = 0; i < n; ++i) s += tessera::EncodeUTF8(heartRune);
+  for (int32_t i = 0; i < n; ++i) s += tessera::EncodeUTF8(rune);
   return s;
 }
+
+std::string hearts(int32_t n) { return repeatRune(heartRune, n); }
+std::string emptyHearts(int32_t n) { return repeatRune(emptyHeartRune, n); }
 
 // The colour letters of a gauge at levels of 2 or less, 3 or 4, and above. An empty or negative
 // gauge is as critical as one of 1 or 2.
@@ -43,7 +49,7 @@ std::string healthText(const player& pl, bool showNumbers) {
   }
   const int32_t missing = std::max(max - hp - bonus, 0);
   return fmt::sprintf("%s@%c%s@B%s@N%s ", "HP:", letter, hearts(hp), hearts(bonus),
-                      hearts(missing));
+                      emptyHearts(missing));
 }
 
 std::string magicText(const player& pl, bool showNumbers) {
@@ -51,7 +57,8 @@ std::string magicText(const player& pl, bool showNumbers) {
   const int32_t mp = std::max(pl.MP, 0);
   const char letter = gaugeLetter(mp, "cwg");
   if (showNumbers) return fmt::sprintf("%s@%c%d/%d@N ", "MP:", letter, mp, max);
-  return fmt::sprintf("%s@%c%s@N%s ", "MP:", letter, hearts(mp), hearts(std::max(max - mp, 0)));
+  return fmt::sprintf("%s@%c%s@N%s ", "MP:", letter, hearts(mp),
+                      emptyHearts(std::max(max - mp, 0)));
 }
 
 bool inFire(const game& g) {

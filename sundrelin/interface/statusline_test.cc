@@ -18,6 +18,7 @@ using tessera::MsgMouse;
 
 constexpr int32_t statusLineRow = 23;
 constexpr std::string_view statusHeart = "\u2665";
+constexpr std::string_view statusEmptyHeart = "\u2661";
 
 std::string statusRepeat(std::string_view s, int n) {
   std::string out;
@@ -110,25 +111,15 @@ TEST_F(StatusLineTest, HealthAndMagicByLevelAsHeartsAndNumbers) {
     std::vector<tessera::Color> hpColours, mpColours;  // of the cells after "HP:" / "MP:"
   };
   const std::string h = std::string(statusHeart);
+  // Kept and lost points differ in shape as well as in colour.
+  auto gauge = [&](int kept, int lost) {
+    return statusRepeat(h, kept) + statusRepeat(statusEmptyHeart, lost);
+  };
   const gaugeCase cases[] = {
       {5, 0, 6, false, statusRepeat(h, 5), statusRepeat(h, 6), {3, 3, 3, 3, 3}, {5, 5, 5, 5, 5, 5}},
-      {3,
-       0,
-       4,
-       false,
-       statusRepeat(h, 5),
-       statusRepeat(h, 6),
-       {4, 4, 4, 0, 0},
-       {13, 13, 13, 13, 0, 0}},
-      {2,
-       0,
-       1,
-       false,
-       statusRepeat(h, 5),
-       statusRepeat(h, 6),
-       {10, 10, 0, 0, 0},
-       {6, 0, 0, 0, 0, 0}},
-      {3, 1, 0, false, statusRepeat(h, 5), statusRepeat(h, 6), {4, 4, 4, 7, 0}, {0, 0, 0, 0, 0, 0}},
+      {3, 0, 4, false, gauge(3, 2), gauge(4, 2), {4, 4, 4, 0, 0}, {13, 13, 13, 13, 0, 0}},
+      {2, 0, 1, false, gauge(2, 3), gauge(1, 5), {10, 10, 0, 0, 0}, {6, 0, 0, 0, 0, 0}},
+      {3, 1, 0, false, gauge(4, 1), gauge(0, 6), {4, 4, 4, 7, 0}, {0, 0, 0, 0, 0, 0}},
       {5, 0, 6, true, "5/5", "6/6", {3, 3, 3}, {5, 5, 5}},
       {4, 1, 3, true, "4+1/5", "3/6", {3, 3, 3, 3, 3}, {13, 13, 13}},
       {1, 0, 2, true, "1/5", "2/6", {10, 10, 10}, {6, 6, 6}},

@@ -1,7 +1,9 @@
 // The statistics file on request, the end-of-game summary, and the record of the ended game.
+#include <algorithm>
 #include <chrono>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "sundrelin/interface/log.h"
@@ -11,8 +13,51 @@
 #include "sundrelin/persist/morgue.h"
 #include "tessera/log.h"
 #include "tessera/ui/box.h"
+#include "tessera/utf8.h"
 
 namespace sundrelin {
+
+namespace {
+
+// The big pager's columns inside its box.
+constexpr size_t summaryWidth = 78;
+
+// line in pieces of at most width code points, broken at the last space that fits, or within a
+// word (a long path) that is wider than width on its own.
+std::vector<std::string> wrapLine(std::string_view line, size_t width) {
+  std::vector<std::string_view> runes;
+  for (std::string_view rest = line; !rest.empty();) {
+    const size_t size = tessera::DecodeUTF8(rest).Size;
+    runes.push_back(rest.substr(0, size));
+    rest.remove_prefix(size);
+  }
+  std::vector<std::string> out;
+  auto join = [&](size_t from, size_t to) {
+    std::string piece;
+    for (size_t i = from; i < to; ++i) piece += runes[i];
+    return piece;
+  };
+  // The indent of the line is not a place to break it.
+  size_t indent = 0;
+  while (indent < runes.size() && runes[indent] == " ") ++indent;
+  size_t start = 0;
+  while (runes.size() - start > width) {
+    const size_t floor = std::max(start, indent);
+    size_t cut = start + width;
+    while (cut > floor && runes[cut] != " ") --cut;
+    if (cut == floor) {
+      out.push_back(join(start, start + width));
+      start += width;
+    } else {
+      out.push_back(join(start, cut));
+      start = cut + 1;
+    }
+  }
+  out.push_back(join(start, runes.size()));
+  return out;
+}
+
+}  // namespace
 
 actionResult model::dumpAction() {
   if (tessera::Error err = WriteDump(g)) {
@@ -33,7 +78,19 @@ void model::showGameSummary() {
   std::vector<tessera::ui::StyledText> lines;
   recordRun();
   std::istringstream summary(SimplifedDump(g, err) + "\n\n" + runSummary());
-  for (std::string line; std::getline(summary, line);) lines.push_back(tessera::ui::Text(line));
+  // The summary's sentences and paths wrap; the statistics that may follow keep the columns of
+  // their tables and of the level's picture (the pager scrolls sideways).
+  bool verbatim = false;
+  for (std::string line; std::getline(summary, line);) {
+    if (verbatim) {
+      lines.push_back(tessera::ui::Text(std::move(line)));
+      continue;
+    }
+    verbatim = line == StatisticsBelow;
+    for (std::string& piece : wrapLine(line, summaryWidth)) {
+      lines.push_back(tessera::ui::Text(std::move(piece)));
+    }
+  }
   pager.SetBox(tessera::ui::Box{});
   pager.SetLines(std::move(lines));
   pager.SetCursor(0, 0);

@@ -1,4 +1,6 @@
 // Equipping cloaks and amulets, and drinking potions.
+#include <string>
+
 #include "sundrelin/interface/log.h"
 #include "sundrelin/magic/stones.h"
 #include "sundrelin/persist/achievements.h"
@@ -34,6 +36,19 @@ Error EquipItem(game& g) {
   return {};
 }
 
+std::string PotionLeftForLater(const game& g, Point p) {
+  const auto it = g.Objects.Potions.find(p);
+  if (it == g.Objects.Potions.end()) return "";
+  const player& pl = g.Player;
+  if (it->second == HealthPotion && pl.HP >= pl.HPMax()) {
+    return "Your health is full: you leave the health potion for later.";
+  }
+  if (it->second == MagicPotion && pl.MP >= pl.MPMax()) {
+    return "Your magic is full: you leave the magic potion for later.";
+  }
+  return "";
+}
+
 void DrinkPotion(game& g, Point p) {
   const auto it = g.Objects.Potions.find(p);
   if (it == g.Objects.Potions.end()) {
@@ -50,6 +65,7 @@ void DrinkPotion(game& g, Point p) {
     ++pl.MP;
     StoryPrintf(g, "Drank %s (MP: %d).", String(pt), pl.MP);
   } else {
+    Print(g, PotionLeftForLater(g, p));
     return;
   }
   Printf(g, "You drink %s.", ShortDesc(pt));

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "tessera/error.h"
 #include "tessera/grid.h"
@@ -34,7 +35,11 @@ void BarrierStone(game& g);
 // Puts on the cloak or amulet under the player, leaving the one worn before in its place.
 tessera::Error EquipItem(game& g);
 
-// The player moved onto the potion at p.
+// The player moved onto the potion at p: drunk, or left where it lies, with a word, while the
+// gauge it fills is full.
 void DrinkPotion(game& g, tessera::Point p);
+// What the player is told of the potion at p that a full gauge leaves untouched; empty when there
+// is no such potion there.
+std::string PotionLeftForLater(const game& g, tessera::Point p);
 
 }  // namespace sundrelin

@@ -303,6 +303,7 @@ TEST(ItemsTest, PotionsAreDrunkOnlyBelowTheMaximum) {
   EXPECT_EQ(g.Player.MP, DefaultMPmax);
   EXPECT_EQ(g.Objects.Potions.at({1, 0}), MagicPotion);
   EXPECT_EQ(terrain(g.Dungeon.Cell({1, 0})), PotionCell);
+  EXPECT_THAT(logTexts(g), Contains("Your magic is full: you leave the magic potion for later."));
 
   ASSERT_FALSE(PlayerBump(g, {2, 0}).err);
   EXPECT_EQ(g.Player.HP, DefaultHealth - 1);

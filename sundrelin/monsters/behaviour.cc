@@ -147,15 +147,15 @@ void handleTurn(game& g, monster& m) {
   }
 }
 
-// A guard relights the campfire it stands on, and heads for the extinguished ones it sees.
+// A guard relights the campfire it stands on, and heads for the extinguished ones it sees, near or
+// far (as it last looked around): a dark fire within 12 steps only makes it look around afresh.
 bool relightFires(game& g, monster& m) {
   if (m.State != Wandering && m.State != Watching) return false;
   bool darkNear = false;
   for (const auto& [p, lit] : g.Objects.Lights) {
     if (!lit && DistanceManhattan(p, m.P) <= 12) darkNear = true;
   }
-  if (!darkNear) return false;
-  ComputeLOS(g, m);
+  if (darkNear) ComputeLOS(g, m);
   if (const auto it = g.Objects.Lights.find(m.P); it != g.Objects.Lights.end() && !it->second) {
     RememberTerrain(g, m.P, ExtinguishedCampfireCell);
     g.Dungeon.SetCell(m.P, CampfireCell);

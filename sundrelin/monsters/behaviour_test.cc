@@ -121,6 +121,25 @@ TEST(BehaviourTest, AGuardOnAnExtinguishedCampfireRelightsIt) {
   EXPECT_THAT(logTexts(g), Contains("The guard makes a new fire."));
 }
 
+TEST(BehaviourTest, AGuardHeadsBackToAFarExtinguishedCampfireItLastSaw) {
+  ProcessRand().Seed(5);
+  game g = arena({"@...............", ".g..............", "................"});
+  const Point fire{14, 1};
+  g.Dungeon.SetCell(fire, ExtinguishedCampfireCell);
+  g.Objects.Lights[fire] = false;
+  monster& m = g.Monsters[0];
+  m.State = Wandering;
+  // Its sight as the player last saw it, two steps nearer the fire.
+  m.P = {3, 1};
+  ComputeLOS(g, m);
+  m.P = {1, 1};
+  ASSERT_GT(DistanceManhattan(m.P, fire), 12);
+  ASSERT_TRUE(SeesLight(g, m, fire));
+  monsterTurn(g, 0);
+  EXPECT_EQ(m.Target, fire);
+  EXPECT_EQ(m.P, (Point{2, 1}));
+}
+
 TEST(BehaviourTest, TerrainDeathsAreCountedOnlyInSight) {
   for (const bool inSight : {true, false}) {
     game g = arena({"@.g◊", "####", "####", "...."});

@@ -1,6 +1,7 @@
 #include "sundrelin/persist/dump.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -259,9 +260,32 @@ std::string Dump(const game& g) {
   return out;
 }
 
+std::string DeathCause(const game& g) {
+  if (g.Player.HP > 0) return "";
+  // The last blow recorded is the one that killed; one that also crossed the critical threshold
+  // is recorded as a critical hit.
+  constexpr std::array<std::string_view, 3> blows = {"| Killed by ", "| Critical hit by ",
+                                                     "| Hit by "};
+  for (auto it = g.Stats.Story.rbegin(); it != g.Stats.Story.rend(); ++it) {
+    for (const std::string_view blow : blows) {
+      const size_t at = it->find(blow);
+      if (at == std::string::npos) continue;
+      std::string name = it->substr(at + blow.size());
+      name = name.substr(0, name.find(" (HP:"));
+      for (int32_t k = 0; k < MonsterKindCount; ++k) {
+        const auto kind = static_cast<monsterKind>(k);
+        if (String(kind) == name) return "You were killed by " + Indefinite(kind, false) + ".";
+      }
+      return "You were killed by " + name + ".";
+    }
+  }
+  return "";
+}
+
 std::string SimplifedDump(const game& g, const tessera::Error& err) {
   std::string out = fmt::sprintf(" \u2663 Sundrelin version %s game summary \u2663\n\n", Version);
   appendState(g, out);
+  if (const std::string cause = DeathCause(g); !cause.empty()) out += cause + "\n";
   appendStory(g, out);
   appendJourney(g, out);
   out += "\n";
@@ -270,7 +294,7 @@ std::string SimplifedDump(const game& g, const tessera::Error& err) {
   if (!path.empty())
     return out + fmt::sprintf("Full game statistics dump written to:\n    %s", path);
   // Without a file to point to, the statistics follow in the summary itself.
-  return out + "Full game statistics written below.\n\n" + Dump(g);
+  return out + std::string(StatisticsBelow) + "\n\n" + Dump(g);
 }
 
 tessera::Error WriteDump(const game& g) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "sundrelin/monsters/monster.h"
@@ -14,6 +15,8 @@ namespace sundrelin {
 struct game;
 
 inline constexpr char DumpFileName[] = "dump";
+// The summary's line after which, without a data directory, the whole dump follows.
+inline constexpr std::string_view StatisticsBelow = "Full game statistics written below.";
 
 std::string Dump(const game& g);
 // The level, row by row, framed on both sides.
@@ -24,6 +27,9 @@ std::vector<monsterKind> SortedKilledMonsters(const game& g);
 std::string DumpedKilledMonsters(const game& g);
 // Appends the statistics section to out.
 void DetailedStatistics(const game& g, std::string& out);
+// What killed the player, as the timeline recorded it ("You were killed by a guard."); empty
+// while the player lives or when no creature dealt the last blow.
+std::string DeathCause(const game& g);
 // The end-screen summary; err is the failure of writing the dump file, if any.
 std::string SimplifedDump(const game& g, const tessera::Error& err);
 

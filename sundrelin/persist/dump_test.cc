@@ -16,6 +16,7 @@
 #include "sundrelin/interface/model.h"
 #include "sundrelin/perception/los.h"
 #include "sundrelin/persist/achievements.h"
+#include "sundrelin/rules/combat.h"
 #include "sundrelin/rules/game.h"
 #include "sundrelin/testing/testgame.h"
 #include "sundrelin/testing/testhome.h"
@@ -293,6 +294,48 @@ TEST_F(EndScreenTest, DeathGivesPitifulDeathThenTheSummaryAndTheFile) {
   EXPECT_TRUE(shows("You died while exploring depth 1 of Zudezazi Clan's domain."));
   EXPECT_TRUE(shows("Full game statistics dump written to:"));
   EXPECT_TRUE(shows(home.File("dump").string()));
+}
+
+TEST_F(EndScreenTest, TheSummaryNamesTheKillerAndWrapsALongPath) {
+  // A data directory whose dump path is wider than the summary box.
+  const std::filesystem::path appData = home.Root() / std::string(70, 'd');
+  const scopedEnv local("LOCALAPPDATA", appData.string());
+  const std::string dumpPath = (appData / "sundrelin" / "dump").string();
+  ASSERT_GT(dumpPath.size(), 78u);
+  monster guard;
+  guard.Kind = MonsGuard;
+  md.g.Player.HP = 1;
+  InflictDamage(md.g, guard, 1, 2);
+  md.EndTurn();
+  ASSERT_EQ(md.mode, modeDeath);
+  md.Update(tessera::MsgKeyDown{"x", {}, {}});
+  ASSERT_EQ(md.mode, modeDump);
+  EXPECT_TRUE(shows("You died while exploring depth 1 of Zudezazi Clan's domain."));
+  EXPECT_TRUE(shows("You were killed by a guard."));
+  // The rows inside the box, joined without their frame and indent, hold the whole path.
+  std::string joined;
+  for (std::string row : screenRows()) {
+    for (const std::string_view frame : {"\u2502", " "}) {
+      while (row.ends_with(frame)) row.resize(row.size() - frame.size());
+      while (row.starts_with(frame)) row.erase(0, frame.size());
+    }
+    joined += row;
+  }
+  EXPECT_NE(joined.find(dumpPath), std::string::npos) << joined;
+}
+
+TEST(DeathCauseTest, TheLastBlowOfTheTimelineOrNothing) {
+  game g;
+  g.Player.HP = 0;
+  EXPECT_EQ(DeathCause(g), "");
+  g.Stats.Story = {"Depth  2|Turn   100| Hit by dog (HP: 3)",
+                   "Depth  2|Turn   104| Killed by earth dragon", "Depth  2|Turn   104| You died"};
+  EXPECT_EQ(DeathCause(g), "You were killed by an earth dragon.");
+  // A blow from full health past the critical threshold is recorded as a critical hit.
+  g.Stats.Story = {"Depth  2|Turn   100| Critical hit by yack (HP: -1)"};
+  EXPECT_EQ(DeathCause(g), "You were killed by a yack.");
+  g.Player.HP = 1;
+  EXPECT_EQ(DeathCause(g), "") << "alive";
 }
 
 TEST_F(EndScreenTest, TheEscapeShowsTheVictoryAndItsSummary) {

@@ -20,6 +20,7 @@
 #include "sundrelin/perception/sight.h"
 #include "sundrelin/persist/stats.h"
 #include "sundrelin/rules/events.h"
+#include "sundrelin/rules/player.h"
 #include "sundrelin/rules/pos.h"
 #include "sundrelin/rules/status.h"
 #include "sundrelin/rules/ui.h"
@@ -275,8 +276,8 @@ void EnterWizardMode(game& g);
 // Completes a rest in a barrel: health and magic are restored in full.
 void ApplyRest(game& g);
 
-// One step of automatic play after an ended turn; true when another automatic step is to follow.
-bool AutoPlayer(game& g);
+// One step of automatic play after an ended turn, or after an automatic step that cost no turn.
+autoMove AutoPlayer(game& g);
 
 // The explored stairs and fake stairs of the level, row by row.
 std::vector<tessera::Point> StairsSlice(const game& g);

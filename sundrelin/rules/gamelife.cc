@@ -181,15 +181,15 @@ void ApplyRest(game& g) {
   if (g.Stats.Rest == 10) Get(g, SleepyGawalt);
 }
 
-bool AutoPlayer(game& g) {
+autoMove AutoPlayer(game& g) {
   if (!g.Resting) return AutoTravel(g);
   if (g.RestingTurns < restEnd) {
     ++g.RestingTurns;
-    return true;
+    return AutoTurn;
   }
   ApplyRest(g);
   g.Resting = false;
-  return false;
+  return AutoStopped;
 }
 
 }  // namespace sundrelin

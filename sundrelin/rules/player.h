@@ -21,6 +21,11 @@ struct bumpResult {
   tessera::Error err;
 };
 
+// What one step of automatic play did: nothing more is to follow, or another step is to follow
+// the turn that this one used, or one within the same turn, after a step that cost no turn
+// (swiftness).
+enum autoMove : int8_t { AutoStopped, AutoTurn, AutoFree };
+
 // The player tries to go to the adjacent position p.
 bumpResult PlayerBump(game& g, tessera::Point p);
 

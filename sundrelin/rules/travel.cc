@@ -67,12 +67,21 @@ void buildExploreMap(game& g) {
   g.AutoexploreMapRebuild = false;
 }
 
-bool stopExploring(game& g) {
+autoMove stopExploring(game& g) {
   g.Autoexploring = false;
-  return false;
+  return AutoStopped;
 }
 
-bool continueExploring(game& g) {
+// What a bump of an automatic activity leaves to do: another step after the turn it used, or one
+// within the same turn after a step that cost none (swiftness); a free bump that went nowhere
+// ends the activity, as an error does.
+autoMove afterBump(const game& g, const bumpResult& bump, Point before) {
+  if (bump.err) return AutoStopped;
+  if (!bump.again) return AutoTurn;
+  return g.Player.P != before ? AutoFree : AutoStopped;
+}
+
+autoMove continueExploring(game& g) {
   if (g.AutoHalt) return stopExploring(g);
   if (g.AutoexploreMapRebuild) {
     if (AllExplored(g)) {
@@ -88,14 +97,11 @@ bool continueExploring(game& g) {
           AllExplored(g) ? "You finished exploring." : "You could not safely reach some places.");
     return stopExploring(g);
   }
+  const Point before = g.Player.P;
   const bumpResult bump = PlayerBump(g, next.p);
-  if (bump.err) {
-    Print(g, bump.err.Text());
-    return stopExploring(g);
-  }
-  // A free step (swiftness) ends the automatic turns: exploring must not resume on a later turn.
-  if (bump.again) return stopExploring(g);
-  return true;
+  if (bump.err) Print(g, bump.err.Text());
+  const autoMove step = afterBump(g, bump, before);
+  return step == AutoStopped ? stopExploring(g) : step;
 }
 
 }  // namespace
@@ -160,9 +166,10 @@ bumpResult Autoexplore(game& g) {
   }
   g.Autoexploring = true;
   g.AutoHalt = false;
+  const Point before = g.Player.P;
   bumpResult bump = PlayerBump(g, next.p);
-  // Only a step that used the turn is followed by automatic ones.
-  if (bump.err || bump.again) g.Autoexploring = false;
+  // Only a step that went somewhere is followed by automatic ones.
+  if (afterBump(g, bump, before) == AutoStopped) g.Autoexploring = false;
   return bump;
 }
 
@@ -180,8 +187,9 @@ bumpResult GoToDir(game& g, Point d) {
   }
   const Point n = g.Player.P.Add(d);
   if (!PlayerCanPass(g, n)) return {true, Error("You cannot move in that direction.")};
+  const Point before = g.Player.P;
   bumpResult bump = PlayerBump(g, n);
-  if (bump.err || bump.again) return bump;
+  if (afterBump(g, bump, before) == AutoStopped) return bump;
   g.AutoDir = d;
   g.autoDirChanged = false;
   const int32_t h = dirNeighbors(g, n, d);
@@ -193,26 +201,27 @@ bumpResult GoToDir(game& g, Point d) {
   return bump;
 }
 
-bool AutoToDir(game& g) {
+autoMove AutoToDir(game& g) {
   const Point d = g.AutoDir;
   const Point n = g.Player.P.Add(d);
   const int32_t h = dirNeighbors(g, n, d);
   const bool ahead = PlayerCanPass(g, n.Add(d));
   const bool follows = h == g.autoDirNeighbors || (h != 0 && !ahead) ||
                        (h == 3 && (g.autoDirChanged || dirNeighbors(g, g.Player.P, d) == 3));
-  bool stepped = false;
+  autoMove step = AutoStopped;
   if (MonsterHoldingUpAuto(g) == nullptr && PlayerCanPass(g, n) && follows) {
+    const Point before = g.Player.P;
     const bumpResult bump = PlayerBump(g, n);
     if (bump.err) Print(g, bump.err.Text());
-    stepped = !bump.err && !bump.again;
+    step = afterBump(g, bump, before);
   }
-  if (!stepped) {
+  if (step == AutoStopped) {
     g.AutoDir = {};
-    return false;
+    return AutoStopped;
   }
   g.autoDirChanged = false;
   if (!ahead && h != 0) turnAtDeadEnd(g, n);
-  return true;
+  return step;
 }
 
 bool MoveToTarget(game& g) {
@@ -260,15 +269,22 @@ void ClearExclusion(game& g, Point p) {
   }
 }
 
-bool AutoTravel(game& g) {
+autoMove AutoTravel(game& g) {
   if (g.Autoexploring) return continueExploring(g);
   if (!valid(g.AutoTarget)) {
-    if (g.AutoDir == Point{}) return false;
+    if (g.AutoDir == Point{}) return AutoStopped;
     return AutoToDir(g);
   }
-  if (MoveToTarget(g)) return true;
+  const Point before = g.Player.P;
+  if (MoveToTarget(g)) return AutoTurn;
+  // A free step leaves the target set unless it was reached or given up.
+  if (valid(g.AutoTarget) && g.Player.P != before) return AutoFree;
   g.AutoTarget = {-1, -1};
-  return false;
+  return AutoStopped;
+}
+
+bool AutoUnderWay(const game& g) {
+  return g.Autoexploring || valid(g.AutoTarget) || g.AutoDir != Point{};
 }
 
 }  // namespace sundrelin

@@ -38,10 +38,11 @@ int32_t dirNeighbors(const game& g, tessera::Point p, tessera::Point d);
 // Starts a run in direction d with its first step.
 bumpResult GoToDir(game& g, tessera::Point d);
 
-// One step of the run under way; false when the run stopped.
-bool AutoToDir(game& g);
+// One step of the run under way.
+autoMove AutoToDir(game& g);
 
-// One step of travel towards the target; true when the turn was used.
+// One step of travel towards the target; true when the turn was used. A step that cost no turn
+// (swiftness) keeps the target.
 bool MoveToTarget(game& g);
 
 // Excludes from automatic travel what is visible from p within 12 cells.
@@ -50,8 +51,10 @@ void ComputeExclusion(game& g, tessera::Point p);
 // Removes the exclusion marks of the square of radius 12 around p.
 void ClearExclusion(game& g, tessera::Point p);
 
-// Continues exploration, a run or travel after an ended turn; true when another automatic step
-// is to follow.
-bool AutoTravel(game& g);
+// Continues exploration, a run or travel after an ended turn, or after a step that cost no turn.
+autoMove AutoTravel(game& g);
+
+// Whether exploration, a run or travel is under way.
+bool AutoUnderWay(const game& g);
 
 }  // namespace sundrelin

@@ -273,5 +273,19 @@ TEST(TravelTest, TravelToAnUnknownPlaceHasNoPath) {
   EXPECT_EQ(g.Player.P, (Point{1, 1}));
 }
 
+TEST(TravelTest, SwiftStepsKeepARunGoing) {
+  game g = travelLevel({"#########", "#@......#", "#########"});
+  g.Player.Statuses[StatusSwiftness] = 2;
+  const bumpResult first = GoToDir(g, {1, 0});
+  EXPECT_FALSE(first.err);
+  EXPECT_TRUE(first.again) << "a free step";
+  EXPECT_EQ(g.AutoDir, (Point{1, 0})) << "the run is under way";
+  EXPECT_TRUE(AutoUnderWay(g));
+  EXPECT_EQ(AutoPlayer(g), AutoFree);
+  EXPECT_EQ(g.Player.P, (Point{3, 1}));
+  EXPECT_EQ(AutoPlayer(g), AutoTurn) << "no longer swift";
+  EXPECT_EQ(g.Player.P, (Point{4, 1}));
+}
+
 }  // namespace
 }  // namespace sundrelin

@@ -12,6 +12,7 @@
 #include <span>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "gtest/gtest.h"
@@ -406,12 +407,17 @@ TEST_F(GameE2ETest, ATooSmallTerminalShowsANoticeUntilItIsLargeEnough) {
     ASSERT_TRUE(s.WaitUntil([](const std::string& screen) { return PlayerAt(screen).has_value(); }))
         << s.Capture();
     const std::string map = mapRows(s.Capture());
+    const std::string status = ScreenLines(s.Capture())[23];
 
     s.Resize(79, 30);
     ASSERT_TRUE(s.WaitForText("80×24 is needed (now 79×30).")) << s.Capture();
+    // Keys pressed while the notice hides the map do nothing: no move, no turn.
+    s.SendKeys({"l", "j", "h", "k", ".", "L", "o"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     s.Resize(100, 30);
     ASSERT_TRUE(s.WaitUntil([&](const std::string& screen) { return mapRows(screen) == map; }))
         << s.Capture();
+    EXPECT_EQ(ScreenLines(s.Capture())[23], status);
     EXPECT_EQ(s.Capture().find("too small"), std::string::npos) << s.Capture();
     s.SendKeys({"S"});
     EXPECT_EQ(s.WaitExit(), 0);
@@ -441,12 +447,14 @@ TEST_F(GameE2ETest, WithoutUTF8EveryGlyphHasAnASCIIStandIn) {
   TmuxSession s(o);
   ASSERT_TRUE(s.WaitForText("SUNDRELIN")) << s.Capture();
   // The welcome picture's water, noise, campfire, tree and stone.
-  ASSERT_TRUE(s.WaitForText("#@.#~$..##*.&##..%.\".##")) << s.Capture();
+  ASSERT_TRUE(s.WaitForText("#@.#~3..##*.&##..%.\".##")) << s.Capture();
   EXPECT_NE(s.Capture().find("#.##~~~..##+##..h.\"#._#"), std::string::npos) << s.Capture();
   s.SendKeys({"Space"});
   ASSERT_TRUE(s.WaitUntil([](const std::string& screen) { return PlayerAt(screen).has_value(); }))
       << s.Capture();
   const std::string map = mapRows(s.Capture());
+  EXPECT_NE(ScreenLines(s.Capture())[23].find("HP:+++++ MP:++++++ "), std::string::npos)
+      << s.Capture();
   // Frontier marks border what the player has seen.
   EXPECT_NE(map.find('`'), std::string::npos) << map;
   for (const int32_t r : Runes(map)) EXPECT_LT(r, 0x7f) << "glyph U+" << std::hex << r;
@@ -480,6 +488,23 @@ TEST_F(GameE2ETest, LogFileReceivesTheMessages) {
   EXPECT_NE(log.find("Depth 1:Turn 0:• " + std::string(startMessage)), std::string::npos) << log;
   EXPECT_NE(log.find("Depth 1:Turn 0:Key 'Z' does nothing. Type ? for help."), std::string::npos)
       << log;
+}
+
+TEST_F(GameE2ETest, ASeedWithASavedGameSaysTheSaveWasResumed) {
+  {
+    TmuxSession first(options({"-s", "42"}));
+    ASSERT_TRUE(enterGame(first));
+    first.SendKeys({"S"});
+    ASSERT_EQ(first.WaitExit(), 0);
+  }
+  const fs::path logFile = root / "game.log";
+  TmuxSession s(options({"-o", logFile.string(), "-s", "7"}));
+  ASSERT_TRUE(enterGame(s));
+  const std::string note = "The saved game was resumed: the seed 7 applies to a new game only.";
+  EXPECT_TRUE(WaitForMessage(s, note)) << s.Capture();
+  s.SendKeys({"S"});
+  EXPECT_EQ(s.WaitExit(), 0);
+  EXPECT_NE(readFile(logFile).find(note), std::string::npos) << readFile(logFile);
 }
 
 TEST_F(GameE2ETest, DamagedSaveStartsANewGameWithAWarning) {

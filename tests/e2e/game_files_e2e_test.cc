@@ -153,7 +153,11 @@ TEST_F(GameFilesE2ETest, AnUnusableDataDirectoryIsSaidOnce) {
     s.SendKeys({"S"});
     ASSERT_TRUE(WaitForMessage(s, "Could not save state.")) << s.Capture();
     const std::string after = LogText(s.Capture());
-    EXPECT_EQ(count(after, cause + " Could not save state."), 1) << after;
+    // The failure is an error, told once more (joined with the start's report in the same turn).
+    EXPECT_EQ(count(after, "Error: " + cause + " Could not save state.") +
+                  count(after, "Error: " + cause + " (2\u00d7) Could not save state."),
+              1)
+        << after;
     EXPECT_EQ(count(after, cause + " Error: " + cause), 0) << "the save's failure once: " << after;
     EXPECT_NE(after[0], ' ') << after;
     EXPECT_EQ(after.find("  "), std::string::npos) << "no stray space: " << after;

@@ -1,5 +1,6 @@
 // The menus in a real terminal: the inventory, the evocation menu and the settings open from the
-// keyboard, and a key bound in the key-bindings list is kept when the game is started again.
+// keyboard, a key bound in the key-bindings list is kept when the game is started again, and a
+// key taken from another action says so.
 
 #include <filesystem>
 #include <string>
@@ -91,6 +92,26 @@ TEST_F(MenusE2ETest, AChangedKeyBindingIsKeptAfterARestart) {
                std::string::npos;
   })) << s.Capture();
   ASSERT_TRUE(closeMenu(s, "Key Bindings"));
+  s.SendKeys({"Q"});
+  s.SendKeys({"y"});
+  EXPECT_EQ(s.WaitExit(), 0);
+}
+
+TEST_F(MenusE2ETest, AKeyTakenFromAnotherActionSaysWhichLostIt) {
+  TmuxSession s(options());
+  ASSERT_TRUE(LeaveWelcome(s));
+  ASSERT_TRUE(typeAndSee(s, "=", {"Settings"}));
+  ASSERT_TRUE(typeAndSee(s, "a", {"Key Bindings", "Wait a turn"}));
+  for (int i = 0; i < 8; ++i) s.SendKeys({"Down"});
+  ASSERT_TRUE(typeAndSee(s, "Enter", {"Press new key..."}));
+  ASSERT_TRUE(typeAndSee(s, "i", {"(R) reset (Enter) change"}));
+  ASSERT_TRUE(closeMenu(s, "Key Bindings"));
+  EXPECT_TRUE(s.WaitUntil([](const std::string& screen) {
+    const std::vector<std::string> rows = ScreenLines(screen);
+    return (rows[0] + " " + rows[1])
+               .find("Key 'i' no longer does \"Inventory\": it now does \"Wait a turn\".") !=
+           std::string::npos;
+  })) << s.Capture();
   s.SendKeys({"Q"});
   s.SendKeys({"y"});
   EXPECT_EQ(s.WaitExit(), 0);

@@ -72,6 +72,8 @@ TEST_F(MonstersE2ETest, AHuntingGuardBringsTheWarningThenDeathAndTheGameEnds) {
   resume(g, session);
   ASSERT_TRUE(session);
   TmuxSession& s = *session;
+  // Lost points of health have a shape of their own.
+  EXPECT_TRUE(s.WaitForText("HP:\u2665\u2665\u2661\u2661\u2661 MP:")) << s.Capture();
 
   s.SendKeys({"."});
   ASSERT_TRUE(s.WaitForText("*** CRITICAL HP WARNING ***")) << s.Capture();
@@ -79,6 +81,8 @@ TEST_F(MonstersE2ETest, AHuntingGuardBringsTheWarningThenDeathAndTheGameEnds) {
   s.SendKeys({"."});
   ASSERT_TRUE(s.WaitForText("You die...")) << s.Capture();
   s.SendKeys({"Space"});
+  // The end screen says what killed the player.
+  EXPECT_TRUE(s.WaitForText("You were killed by a guard.")) << s.Capture();
   s.SendKeys({"Escape"});
   ASSERT_EQ(s.WaitExit(), 0) << s.Capture();
   EXPECT_TRUE(fs::exists(dataDir() / "replay"));

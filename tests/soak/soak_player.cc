@@ -81,7 +81,7 @@ void SoakPlayer::send(const tessera::Msg& msg, std::string description) {
   // Automatic activities go on without their timer's delay.
   while (md->automatic && md->mode == sundrelin::modeNormal && result.Failure.empty()) {
     result.Inputs.push_back("auto");
-    md->Update(sundrelin::msgAutoStep{md->g.Turn});
+    md->Update(sundrelin::msgAutoStep{md->g.Turn, md->automaticFree});
     md->Draw();
     check();
   }
