@@ -7,9 +7,9 @@
 
 #include "benchmark/benchmark.h"
 #include "sundrelin/interface/model.h"
-#include "sundrelin/persist/settings.h"
 #include "sundrelin/replay_export.h"
 #include "sundrelin/rules/game.h"
+#include "sundrelin/rules/settings.h"
 #include "sundrelin/testing/testhome.h"
 #include "tessera/asciicast.h"
 #include "tessera/encoding.h"

@@ -9,9 +9,9 @@
 #include "bench/alloc_counter.h"
 #include "benchmark/benchmark.h"
 #include "sundrelin/perception/los.h"
-#include "sundrelin/persist/settings.h"
 #include "sundrelin/rules/events.h"
 #include "sundrelin/rules/game.h"
+#include "sundrelin/rules/settings.h"
 #include "tessera/paths/pathrange.h"
 
 using benchsupport::allocations;

@@ -11,8 +11,8 @@
 
 #include "benchmark/benchmark.h"
 #include "sundrelin/interface/model.h"
-#include "sundrelin/persist/settings.h"
 #include "sundrelin/rules/game.h"
+#include "sundrelin/rules/settings.h"
 
 namespace sundrelin {
 namespace {

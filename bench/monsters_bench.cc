@@ -14,10 +14,10 @@
 #include "sundrelin/perception/los.h"
 #include "sundrelin/perception/noise.h"
 #include "sundrelin/perception/path.h"
-#include "sundrelin/persist/settings.h"
 #include "sundrelin/rules/events.h"
 #include "sundrelin/rules/game.h"
 #include "sundrelin/rules/player.h"
+#include "sundrelin/rules/settings.h"
 #include "sundrelin/rules/utils.h"
 #include "tessera/log.h"
 

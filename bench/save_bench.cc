@@ -10,11 +10,11 @@
 
 #include "benchmark/benchmark.h"
 #include "fmt/format.h"
-#include "sundrelin/interface/log.h"
 #include "sundrelin/persist/encoding.h"
 #include "sundrelin/persist/io.h"
-#include "sundrelin/persist/settings.h"
 #include "sundrelin/rules/game.h"
+#include "sundrelin/rules/log.h"
+#include "sundrelin/rules/settings.h"
 #include "sundrelin/testing/testhome.h"
 #include "tessera/rand.h"
 

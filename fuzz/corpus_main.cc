@@ -23,7 +23,7 @@
 #include "sundrelin/persist/encoding.h"
 #include "sundrelin/persist/io.h"
 #include "sundrelin/persist/savecheck.h"
-#include "sundrelin/persist/settings.h"
+#include "sundrelin/rules/settings.h"
 #include "tessera/encoding.h"
 #include "tessera/log.h"
 #include "tessera/paths/pathrange.h"

@@ -12,7 +12,7 @@
 
 #include "fuzz/headless.h"
 #include "sundrelin/persist/io.h"
-#include "sundrelin/persist/settings.h"
+#include "sundrelin/rules/settings.h"
 #include "tessera/encoding.h"
 #include "tessera/log.h"
 #include "tests/soak/invariants.h"

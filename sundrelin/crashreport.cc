@@ -4,9 +4,9 @@
 #include <span>
 
 #include "fmt/format.h"
-#include "sundrelin/interface/log.h"
 #include "sundrelin/persist/io.h"
-#include "sundrelin/persist/settings.h"
+#include "sundrelin/rules/log.h"
+#include "sundrelin/rules/settings.h"
 
 namespace sundrelin {
 

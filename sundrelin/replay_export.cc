@@ -12,7 +12,7 @@
 
 #include "fmt/format.h"
 #include "sundrelin/interface/terminal.h"
-#include "sundrelin/persist/settings.h"
+#include "sundrelin/rules/settings.h"
 #include "tessera/log.h"
 #include "tessera/recording.h"
 #include "tessera/stream.h"

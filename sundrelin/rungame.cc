@@ -20,7 +20,7 @@
 #include "sundrelin/interface/model.h"
 #include "sundrelin/persist/io.h"
 #include "sundrelin/persist/morgue.h"
-#include "sundrelin/persist/settings.h"
+#include "sundrelin/rules/settings.h"
 #include "tessera/error.h"
 #include "tessera/log.h"
 #include "tessera/recording_append.h"

@@ -13,7 +13,7 @@
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
 #include "sundrelin/persist/io.h"
-#include "sundrelin/persist/settings.h"
+#include "sundrelin/rules/settings.h"
 #include "sundrelin/testing/testhome.h"
 #include "tessera/error.h"
 #include "tessera/log.h"

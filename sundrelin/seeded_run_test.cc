@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "gtest/gtest.h"
-#include "sundrelin/persist/settings.h"
+#include "sundrelin/rules/settings.h"
 #include "sundrelin/rungame.h"
 #include "sundrelin/testing/testhome.h"
 #include "tessera/testdriver.h"

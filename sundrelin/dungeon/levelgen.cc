@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "sundrelin/dungeon/levelgen_builder.h"
-#include "sundrelin/persist/settings.h"
 #include "sundrelin/rules/game.h"
+#include "sundrelin/rules/settings.h"
 #include "sundrelin/rules/utils.h"
 #include "tessera/error.h"
 #include "tessera/log.h"

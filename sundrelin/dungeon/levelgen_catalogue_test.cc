@@ -14,8 +14,8 @@
 #include "fmt/format.h"
 #include "sundrelin/dungeon/levelgen.h"
 #include "sundrelin/dungeon/levelgen_builder.h"
-#include "sundrelin/persist/settings.h"
 #include "sundrelin/rules/game.h"
+#include "sundrelin/rules/settings.h"
 #include "sundrelin/testing/testlevel.h"
 #include "tessera/log.h"
 

@@ -12,7 +12,7 @@
 #include "sundrelin/monsters/monster.h"
 #include "sundrelin/perception/neighbors.h"
 #include "sundrelin/perception/path.h"
-#include "sundrelin/persist/settings.h"
+#include "sundrelin/rules/settings.h"
 #include "sundrelin/rules/utils.h"
 #include "tessera/log.h"
 #include "tessera/paths/distance.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "sundrelin/persist/settings.h"
+#include "sundrelin/rules/settings.h"
 #include "tessera/error.h"
 #include "tessera/messages.h"
 

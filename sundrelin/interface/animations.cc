@@ -14,8 +14,8 @@
 #include "sundrelin/perception/los.h"
 #include "sundrelin/perception/neighbors.h"
 #include "sundrelin/perception/path.h"
-#include "sundrelin/persist/settings.h"
 #include "sundrelin/rules/pos.h"
+#include "sundrelin/rules/settings.h"
 #include "sundrelin/rules/utils.h"
 #include "tessera/rl/grid.h"
 

@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "fmt/printf.h"
-#include "sundrelin/interface/log.h"
 #include "sundrelin/interface/model.h"
 #include "sundrelin/magic/evoke.h"
 #include "sundrelin/magic/objects.h"
-#include "sundrelin/persist/achievements.h"
 #include "sundrelin/persist/io.h"
+#include "sundrelin/rules/achievements.h"
+#include "sundrelin/rules/log.h"
 #include "tessera/ui/box.h"
 
 namespace sundrelin {

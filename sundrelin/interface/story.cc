@@ -5,10 +5,10 @@
 
 #include <string_view>
 
-#include "sundrelin/interface/log.h"
 #include "sundrelin/interface/model.h"
-#include "sundrelin/persist/achievements.h"
-#include "sundrelin/persist/settings.h"
+#include "sundrelin/rules/achievements.h"
+#include "sundrelin/rules/log.h"
+#include "sundrelin/rules/settings.h"
 
 namespace sundrelin {
 

@@ -6,11 +6,11 @@
 #include <string_view>
 #include <vector>
 
-#include "sundrelin/interface/log.h"
 #include "sundrelin/interface/model.h"
 #include "sundrelin/persist/dump.h"
 #include "sundrelin/persist/io.h"
 #include "sundrelin/persist/morgue.h"
+#include "sundrelin/rules/log.h"
 #include "tessera/log.h"
 #include "tessera/ui/box.h"
 #include "tessera/utf8.h"

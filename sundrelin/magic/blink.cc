@@ -2,10 +2,10 @@
 
 #include <vector>
 
-#include "sundrelin/interface/log.h"
-#include "sundrelin/persist/settings.h"
 #include "sundrelin/rules/game.h"
+#include "sundrelin/rules/log.h"
 #include "sundrelin/rules/player.h"
+#include "sundrelin/rules/settings.h"
 #include "sundrelin/rules/utils.h"
 #include "tessera/paths/distance.h"
 

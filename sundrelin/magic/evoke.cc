@@ -3,11 +3,11 @@
 #include <array>
 #include <cstddef>
 
-#include "sundrelin/interface/log.h"
 #include "sundrelin/magic/evocations.h"
 #include "sundrelin/magic/magaras.h"
-#include "sundrelin/persist/achievements.h"
+#include "sundrelin/rules/achievements.h"
 #include "sundrelin/rules/game.h"
+#include "sundrelin/rules/log.h"
 #include "sundrelin/rules/utils.h"
 
 namespace sundrelin {

@@ -6,16 +6,16 @@
 #include <utility>
 #include <vector>
 
-#include "sundrelin/interface/log.h"
 #include "sundrelin/magic/evocations.h"
 #include "sundrelin/magic/evoke.h"
 #include "sundrelin/monsters/attacks.h"
 #include "sundrelin/monsters/monster.h"
 #include "sundrelin/perception/los.h"
-#include "sundrelin/persist/settings.h"
 #include "sundrelin/rules/events.h"
 #include "sundrelin/rules/game.h"
+#include "sundrelin/rules/log.h"
 #include "sundrelin/rules/player.h"
+#include "sundrelin/rules/settings.h"
 #include "sundrelin/rules/utils.h"
 #include "tessera/paths/distance.h"
 

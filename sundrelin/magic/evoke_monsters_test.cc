@@ -7,8 +7,8 @@
 #include "gtest/gtest.h"
 #include "sundrelin/magic/evoke.h"
 #include "sundrelin/magic/evoke_testing.h"
-#include "sundrelin/persist/settings.h"
 #include "sundrelin/rules/game.h"
+#include "sundrelin/rules/settings.h"
 #include "tessera/paths/distance.h"
 
 namespace sundrelin {

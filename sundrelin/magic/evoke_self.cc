@@ -1,12 +1,12 @@
 // The evocations that act on the player alone: moves, statuses, energy and delayed magic.
 #include <string_view>
 
-#include "sundrelin/interface/log.h"
 #include "sundrelin/magic/blink.h"
 #include "sundrelin/magic/evocations.h"
 #include "sundrelin/magic/magaras.h"
 #include "sundrelin/rules/events.h"
 #include "sundrelin/rules/game.h"
+#include "sundrelin/rules/log.h"
 #include "sundrelin/rules/player.h"
 #include "sundrelin/rules/status.h"
 #include "sundrelin/rules/utils.h"

@@ -4,7 +4,6 @@
 #include <span>
 #include <vector>
 
-#include "sundrelin/interface/log.h"
 #include "sundrelin/magic/evocations.h"
 #include "sundrelin/monsters/monster.h"
 #include "sundrelin/perception/los.h"
@@ -12,6 +11,7 @@
 #include "sundrelin/perception/path.h"
 #include "sundrelin/rules/events.h"
 #include "sundrelin/rules/game.h"
+#include "sundrelin/rules/log.h"
 #include "sundrelin/rules/utils.h"
 
 namespace sundrelin {

@@ -6,9 +6,9 @@
 #include "gtest/gtest.h"
 #include "sundrelin/magic/evoke_testing.h"
 #include "sundrelin/perception/los.h"
-#include "sundrelin/persist/settings.h"
 #include "sundrelin/rules/events.h"
 #include "sundrelin/rules/game.h"
+#include "sundrelin/rules/settings.h"
 #include "tessera/paths/distance.h"
 
 namespace sundrelin {

@@ -1,10 +1,10 @@
 // Equipping cloaks and amulets, and drinking potions.
 #include <string>
 
-#include "sundrelin/interface/log.h"
 #include "sundrelin/magic/stones.h"
-#include "sundrelin/persist/achievements.h"
+#include "sundrelin/rules/achievements.h"
 #include "sundrelin/rules/game.h"
+#include "sundrelin/rules/log.h"
 
 namespace sundrelin {
 

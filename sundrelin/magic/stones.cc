@@ -6,16 +6,16 @@
 #include <string_view>
 #include <vector>
 
-#include "sundrelin/interface/log.h"
 #include "sundrelin/monsters/attacks.h"
 #include "sundrelin/monsters/monster.h"
 #include "sundrelin/perception/los.h"
 #include "sundrelin/perception/noise.h"
 #include "sundrelin/perception/path.h"
-#include "sundrelin/persist/settings.h"
 #include "sundrelin/rules/events.h"
 #include "sundrelin/rules/game.h"
+#include "sundrelin/rules/log.h"
 #include "sundrelin/rules/player.h"
+#include "sundrelin/rules/settings.h"
 #include "tessera/paths/distance.h"
 
 namespace sundrelin {

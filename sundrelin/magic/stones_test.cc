@@ -8,9 +8,9 @@
 #include "gtest/gtest.h"
 #include "sundrelin/monsters/monster.h"
 #include "sundrelin/perception/los.h"
-#include "sundrelin/persist/settings.h"
 #include "sundrelin/rules/game.h"
 #include "sundrelin/rules/player.h"
+#include "sundrelin/rules/settings.h"
 #include "sundrelin/testing/testgame.h"
 #include "tessera/paths/distance.h"
 

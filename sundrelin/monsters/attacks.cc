@@ -5,16 +5,16 @@
 #include <string>
 #include <utility>
 
-#include "sundrelin/interface/log.h"
 #include "sundrelin/magic/blink.h"
 #include "sundrelin/monsters/monster.h"
 #include "sundrelin/perception/los.h"
 #include "sundrelin/perception/noise.h"
-#include "sundrelin/persist/settings.h"
 #include "sundrelin/rules/combat.h"
 #include "sundrelin/rules/events.h"
 #include "sundrelin/rules/game.h"
+#include "sundrelin/rules/log.h"
 #include "sundrelin/rules/player.h"
+#include "sundrelin/rules/settings.h"
 #include "sundrelin/rules/utils.h"
 #include "tessera/paths/distance.h"
 

@@ -4,17 +4,17 @@
 #include <array>
 #include <cstddef>
 
-#include "sundrelin/interface/log.h"
 #include "sundrelin/monsters/attacks.h"
 #include "sundrelin/monsters/monster.h"
 #include "sundrelin/perception/los.h"
 #include "sundrelin/perception/neighbors.h"
 #include "sundrelin/perception/noise.h"
 #include "sundrelin/perception/path.h"
-#include "sundrelin/persist/achievements.h"
-#include "sundrelin/persist/settings.h"
+#include "sundrelin/rules/achievements.h"
 #include "sundrelin/rules/events.h"
 #include "sundrelin/rules/game.h"
+#include "sundrelin/rules/log.h"
+#include "sundrelin/rules/settings.h"
 #include "sundrelin/rules/utils.h"
 #include "tessera/paths/distance.h"
 

@@ -5,13 +5,13 @@
 #include <cstdlib>
 
 #include "fmt/format.h"
-#include "sundrelin/interface/log.h"
 #include "sundrelin/perception/harmless.h"
 #include "sundrelin/perception/los.h"
-#include "sundrelin/persist/settings.h"
 #include "sundrelin/rules/events.h"
 #include "sundrelin/rules/game.h"
+#include "sundrelin/rules/log.h"
 #include "sundrelin/rules/player.h"
+#include "sundrelin/rules/settings.h"
 #include "sundrelin/rules/utils.h"
 #include "tessera/error.h"
 #include "tessera/log.h"

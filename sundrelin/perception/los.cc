@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "fmt/format.h"
-#include "sundrelin/interface/log.h"
 #include "sundrelin/perception/harmless.h"
 #include "sundrelin/perception/path.h"
 #include "sundrelin/rules/game.h"
+#include "sundrelin/rules/log.h"
 #include "sundrelin/rules/utils.h"
 #include "tessera/paths/distance.h"
 

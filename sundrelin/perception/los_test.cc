@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "gtest/gtest.h"
-#include "sundrelin/persist/settings.h"
 #include "sundrelin/rules/events.h"
 #include "sundrelin/rules/game.h"
+#include "sundrelin/rules/settings.h"
 #include "sundrelin/testing/testgame.h"
 #include "sundrelin/testing/testlevel.h"
 #include "tessera/paths/distance.h"

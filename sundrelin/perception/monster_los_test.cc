@@ -6,8 +6,8 @@
 #include "sundrelin/monsters/monster.h"
 #include "sundrelin/perception/los.h"
 #include "sundrelin/perception/noise.h"
-#include "sundrelin/persist/settings.h"
 #include "sundrelin/rules/game.h"
+#include "sundrelin/rules/settings.h"
 #include "sundrelin/testing/testgame.h"
 
 namespace sundrelin {

@@ -5,12 +5,12 @@
 #include <utility>
 #include <vector>
 
-#include "sundrelin/interface/log.h"
 #include "sundrelin/monsters/monster.h"
 #include "sundrelin/perception/los.h"
 #include "sundrelin/perception/path.h"
-#include "sundrelin/persist/settings.h"
 #include "sundrelin/rules/game.h"
+#include "sundrelin/rules/log.h"
+#include "sundrelin/rules/settings.h"
 #include "sundrelin/rules/utils.h"
 
 namespace sundrelin {

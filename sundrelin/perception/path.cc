@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <utility>
 
-#include "sundrelin/persist/settings.h"
 #include "sundrelin/rules/game.h"
 #include "sundrelin/rules/player.h"
+#include "sundrelin/rules/settings.h"
 #include "sundrelin/rules/utils.h"
 #include "tessera/paths/distance.h"
 

@@ -10,8 +10,8 @@
 #include "fmt/printf.h"
 #include "sundrelin/perception/los.h"
 #include "sundrelin/persist/io.h"
-#include "sundrelin/persist/settings.h"
 #include "sundrelin/rules/game.h"
+#include "sundrelin/rules/settings.h"
 #include "sundrelin/rules/utils.h"
 #include "tessera/utf8.h"
 

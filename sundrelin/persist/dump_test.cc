@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "sundrelin/interface/log.h"
 #include "sundrelin/interface/model.h"
 #include "sundrelin/perception/los.h"
-#include "sundrelin/persist/achievements.h"
+#include "sundrelin/rules/achievements.h"
 #include "sundrelin/rules/combat.h"
 #include "sundrelin/rules/game.h"
+#include "sundrelin/rules/log.h"
 #include "sundrelin/testing/testgame.h"
 #include "sundrelin/testing/testhome.h"
 #include "tessera/rl/events.h"

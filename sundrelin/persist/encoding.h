@@ -10,12 +10,12 @@
 
 #include "nlohmann/json.hpp"
 #include "sundrelin/dungeon/dungeon.h"
-#include "sundrelin/interface/log.h"
 #include "sundrelin/magic/magaras.h"
 #include "sundrelin/monsters/monster.h"
-#include "sundrelin/persist/stats.h"
 #include "sundrelin/rules/events.h"
 #include "sundrelin/rules/game.h"
+#include "sundrelin/rules/log.h"
+#include "sundrelin/rules/stats.h"
 #include "tessera/error.h"
 #include "tessera/rl/events.h"
 

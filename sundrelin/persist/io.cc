@@ -12,10 +12,10 @@
 #include <utility>
 
 #include "fmt/format.h"
-#include "sundrelin/interface/log.h"
 #include "sundrelin/persist/encoding.h"
-#include "sundrelin/persist/settings.h"
+#include "sundrelin/rules/log.h"
 #include "sundrelin/rules/pos.h"
+#include "sundrelin/rules/settings.h"
 #include "sundrelin/rules/ui.h"
 #include "tessera/encoding.h"
 #include "tessera/log.h"

@@ -18,8 +18,8 @@
 
 #include "gtest/gtest.h"
 #include "sundrelin/persist/encoding.h"
-#include "sundrelin/persist/settings.h"
 #include "sundrelin/rules/game.h"
+#include "sundrelin/rules/settings.h"
 #include "sundrelin/testing/testhome.h"
 #include "tessera/encoding.h"
 

@@ -12,7 +12,7 @@
 #include "sundrelin/interface/model.h"
 #include "sundrelin/persist/datalock.h"
 #include "sundrelin/persist/io.h"
-#include "sundrelin/persist/settings.h"
+#include "sundrelin/rules/settings.h"
 #include "sundrelin/testing/testhome.h"
 #include "tessera/rand.h"
 #include "tessera/rl/events.h"

@@ -11,7 +11,7 @@
 
 #include "fmt/format.h"
 #include "sundrelin/dungeon/cells.h"
-#include "sundrelin/interface/log.h"
+#include "sundrelin/rules/log.h"
 #include "sundrelin/rules/story.h"
 
 namespace sundrelin {

@@ -14,7 +14,7 @@
 #include "sundrelin/interface/model.h"
 #include "sundrelin/persist/encoding.h"
 #include "sundrelin/persist/io.h"
-#include "sundrelin/persist/settings.h"
+#include "sundrelin/rules/settings.h"
 #include "sundrelin/rules/story.h"
 #include "sundrelin/testing/testhome.h"
 

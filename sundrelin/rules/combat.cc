@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "sundrelin/interface/log.h"
 #include "sundrelin/monsters/monster.h"
 #include "sundrelin/perception/los.h"
-#include "sundrelin/persist/achievements.h"
+#include "sundrelin/rules/achievements.h"
 #include "sundrelin/rules/game.h"
+#include "sundrelin/rules/log.h"
 
 namespace sundrelin {
 

@@ -7,14 +7,14 @@
 #include <vector>
 
 #include "sundrelin/dungeon/cells.h"
-#include "sundrelin/interface/log.h"
 #include "sundrelin/perception/los.h"
 #include "sundrelin/perception/neighbors.h"
 #include "sundrelin/perception/noise.h"
 #include "sundrelin/perception/path.h"
-#include "sundrelin/persist/settings.h"
 #include "sundrelin/rules/game.h"
+#include "sundrelin/rules/log.h"
 #include "sundrelin/rules/player.h"
+#include "sundrelin/rules/settings.h"
 #include "sundrelin/rules/utils.h"
 #include "tessera/error.h"
 

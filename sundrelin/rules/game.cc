@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "sundrelin/persist/settings.h"
+#include "sundrelin/rules/settings.h"
 
 namespace sundrelin {
 

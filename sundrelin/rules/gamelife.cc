@@ -5,13 +5,13 @@
 #include <vector>
 
 #include "sundrelin/dungeon/levelgen.h"
-#include "sundrelin/interface/log.h"
 #include "sundrelin/perception/los.h"
-#include "sundrelin/persist/achievements.h"
 #include "sundrelin/persist/io.h"
-#include "sundrelin/persist/settings.h"
+#include "sundrelin/rules/achievements.h"
 #include "sundrelin/rules/events.h"
 #include "sundrelin/rules/game.h"
+#include "sundrelin/rules/log.h"
+#include "sundrelin/rules/settings.h"
 #include "sundrelin/rules/travel.h"
 
 namespace sundrelin {

@@ -1,8 +1,8 @@
 #include "sundrelin/rules/story.h"
 
-#include "sundrelin/interface/log.h"
-#include "sundrelin/persist/achievements.h"
+#include "sundrelin/rules/achievements.h"
 #include "sundrelin/rules/game.h"
+#include "sundrelin/rules/log.h"
 
 namespace sundrelin {
 

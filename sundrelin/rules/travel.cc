@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <array>
 
-#include "sundrelin/interface/log.h"
 #include "sundrelin/perception/harmless.h"
 #include "sundrelin/perception/los.h"
 #include "sundrelin/perception/path.h"
 #include "sundrelin/rules/game.h"
+#include "sundrelin/rules/log.h"
 #include "sundrelin/rules/pos.h"
 #include "tessera/paths/neighbors.h"
 

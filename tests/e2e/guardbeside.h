@@ -4,8 +4,8 @@
 
 #include "sundrelin/monsters/monster.h"
 #include "sundrelin/perception/los.h"
-#include "sundrelin/persist/settings.h"
 #include "sundrelin/rules/game.h"
+#include "sundrelin/rules/settings.h"
 #include "sundrelin/rules/utils.h"
 #include "tessera/grid.h"
 

@@ -14,8 +14,8 @@
 
 #include "gtest/gtest.h"
 #include "sundrelin/persist/runs.h"
-#include "sundrelin/persist/settings.h"
 #include "sundrelin/rules/game.h"
+#include "sundrelin/rules/settings.h"
 #include "sundrelin/testing/testhome.h"
 #include "tessera/log.h"
 #include "tessera/rl/events.h"

@@ -9,7 +9,7 @@
 #include "gtest/gtest.h"
 #include "sundrelin/interface/model.h"
 #include "sundrelin/persist/io.h"
-#include "sundrelin/persist/settings.h"
+#include "sundrelin/rules/settings.h"
 #include "sundrelin/testing/testhome.h"
 #include "tests/e2e/game_start.h"
 #include "tests/e2e/tmux.h"

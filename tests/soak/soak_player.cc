@@ -11,8 +11,8 @@
 #include "sundrelin/interface/actions.h"
 #include "sundrelin/persist/encoding.h"
 #include "sundrelin/persist/io.h"
-#include "sundrelin/persist/settings.h"
 #include "sundrelin/rules/pos.h"
+#include "sundrelin/rules/settings.h"
 #include "tests/soak/invariants.h"
 
 namespace soak {

@@ -1,4 +1,4 @@
-#include "sundrelin/persist/stats.h"
+#include "sundrelin/rules/stats.h"
 
 #include <gtest/gtest.h>
 

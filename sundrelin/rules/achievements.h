@@ -1,7 +1,7 @@
 // Awarding achievements: each is entered once, with the turn, and announced.
 #pragma once
 
-#include "sundrelin/persist/stats.h"
+#include "sundrelin/rules/stats.h"
 
 namespace sundrelin {
 

@@ -1,11 +1,11 @@
-#include "sundrelin/persist/stats.h"
+#include "sundrelin/rules/stats.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
 #include "sundrelin/perception/los.h"
-#include "sundrelin/persist/achievements.h"
+#include "sundrelin/rules/achievements.h"
 #include "sundrelin/rules/game.h"
 
 namespace sundrelin {

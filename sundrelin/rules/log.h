@@ -1,6 +1,6 @@
 // The message log: one entry per message with its style and repetition count, the styles with the
-// markup letters that show them, the operations through which every rule adds its messages, the
-// story timeline, and the two-row text of the newest messages.
+// markup letters that show them, the operations through which every rule adds its messages, and
+// the story timeline. The interface draws it (logview.h).
 #pragma once
 
 #include <array>
@@ -39,6 +39,8 @@ constexpr char MarkupLetter(logStyle s) {
 
 // The styles of the log's markup letters, shared by the log label and the message pager.
 const std::shared_ptr<const tessera::ui::MarkupTable>& LogMarkups();
+// Text in the log's markup.
+tessera::ui::StyledText LogMarkupText(std::string s);
 
 struct logEntry {
   std::string Text;
@@ -88,12 +90,5 @@ void StoryPrintf(game& g, std::string_view format, const Args&... values) {
 std::string_view CrackSound();
 // One of "Bang!", "Pop!", "Boom!" by a draw of the process-wide generator.
 std::string_view ExplosionSound();
-
-// The entry's markup form word-wrapped to width columns, one styled text per line, each line in
-// the entry's style: a long message reads whole in the message history.
-std::vector<tessera::ui::StyledText> WrappedLines(const logEntry& e, int32_t width);
-
-// The newest messages as fit in two rows of 79 columns, one line per turn as far as they go.
-tessera::ui::StyledText DrawLog(const game& g);
 
 }  // namespace sundrelin

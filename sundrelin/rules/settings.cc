@@ -1,4 +1,4 @@
-#include "sundrelin/persist/settings.h"
+#include "sundrelin/rules/settings.h"
 
 #include <atomic>
 

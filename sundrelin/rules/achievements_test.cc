@@ -1,9 +1,9 @@
-#include "sundrelin/persist/achievements.h"
+#include "sundrelin/rules/achievements.h"
 
 #include <gtest/gtest.h>
 
-#include "sundrelin/interface/log.h"
 #include "sundrelin/rules/game.h"
+#include "sundrelin/rules/log.h"
 
 namespace sundrelin {
 namespace {
