@@ -86,6 +86,7 @@ std::string Usage(const std::string& program) {
       text += fmt::format("  -{}\t{}\n", entry.name, entry.description);
     }
   }
+  text += "  --version\n    \tprint version number (as -v)\n";
   text += "  -h, --help\n    \tshow this help\n";
   return text;
 }
@@ -98,6 +99,10 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
     const std::string& arg = args[i];
     if (arg == "--") break;
     if (arg == "-h" || arg == "--help") return {{}, true, 0, Usage(program)};
+    if (arg == "--version") {
+      parsed.Opts.Version = true;
+      continue;
+    }
     const optionEntry* entry = find(arg[1]);
     if (entry != nullptr && !entry->valueType.empty()) {
       // The value follows, attached or as the next argument.
