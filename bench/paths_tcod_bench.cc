@@ -7,6 +7,7 @@
 // "astar.minimal" are the least a search with the same results must do (minimal_search.h).
 #include <libtcod/fov.h>
 #include <libtcod/path.h>
+#include <libtcod/version.h>
 
 #include <algorithm>
 #include <atomic>
@@ -383,7 +384,11 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("allocations_once_warm", allocationsOnceWarm)
       ->Iterations(1)
       ->Repetitions(1);
-  bench::RatioReporter reporter;
+  std::vector<std::string> notes = bench::BuildNotes(TCOD_STRVERSION);
+  notes.push_back(
+      "astar: ours estimates the distance left with the Manhattan distance, libtcod with the "
+      "Euclidean");
+  bench::RatioReporter reporter(std::move(notes));
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   return 0;
