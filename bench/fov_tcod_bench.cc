@@ -1,14 +1,18 @@
 // Our field of view against libtcod 1.18 on the same maps: symmetric shadow casting from every
 // floor cell (unlimited and radius 8), light maps of 20 and 50 sources of radius 6 against as many
-// libtcod fields of view with accumulation (its fastest algorithm for them, FOV_SHADOW, as the
-// peer; the others for reference, with how their lit cells differ from ours), and, without a peer,
-// the cost-propagating vision map and rays. Every "ours" benchmark reports heap allocations per
+// libtcod fields of view with accumulation, and, without a peer, the cost-propagating vision map
+// and rays. libtcod's light maps are written as a caller who cares for speed writes them: each
+// light on a map of its own 13×13 window, so that libtcod clears and scans that window only (its
+// fastest algorithm for them, FOV_SHADOW, as the peer; the others, and FOV_SHADOW on the whole
+// map, for reference). Before timing, the lit cells of both sides are counted: those both light,
+// and those one side lights alone. Every "ours" benchmark reports heap allocations per
 // call once warm. Before timing, the visible floor sets of both sides are compared; the program
 // aborts on a real difference. By default it runs 9 interleaved repetitions and ends with the
 // ratios of the medians; on a busy machine one pair at a time interleaves tighter, e.g.
 //   --benchmark_filter='^ssc/(ours|tcod)/open/unlimited$' --benchmark_repetitions=31
 //   --benchmark_min_time=0.05
 #include <libtcod/fov.h>
+#include <libtcod/version.h>
 
 #include <algorithm>
 #include <atomic>
@@ -40,14 +44,19 @@ constexpr ptrdiff_t maxSources = 2000;
 struct tcodMapDeleter {
   void operator()(TCOD_Map* m) const { TCOD_map_delete(m); }
 };
+using tcodMap = std::unique_ptr<TCOD_Map, tcodMapDeleter>;
 
 // One map on both sides, built once outside every timed loop.
 struct fixture {
   bench::Map Map;
   std::vector<Point> Floor;
   std::vector<Point> Sources;  // every floor cell, or a fixed sample of a large map
-  std::unique_ptr<TCOD_Map, tcodMapDeleter> Tcod;
+  tcodMap Tcod;
   std::vector<Point> Lights;  // the floor in a fixed shuffled order
+  // The floor bordered by lightRadius cells of wall on every side, so that a light's window
+  // never leaves it.
+  std::vector<uint8_t> Padded;
+  int32_t PaddedW = 0;
 
   bool TcodSees(Point p) const { return Tcod->cells[p.Y * Map.W + p.X].fov; }
   Range Bounds() const { return {{0, 0}, {Map.W, Map.H}}; }
@@ -88,6 +97,11 @@ std::vector<fixture>& fixtures() {
       f.Sources = f.Floor.size() <= static_cast<size_t>(maxSources)
                       ? f.Floor
                       : std::vector<Point>(f.Lights.begin(), f.Lights.begin() + maxSources);
+      f.PaddedW = m.W + 2 * lightRadius;
+      f.Padded.assign(static_cast<size_t>(f.PaddedW * (m.H + 2 * lightRadius)), 0);
+      for (const Point p : f.Floor) {
+        f.Padded[static_cast<size_t>((p.Y + lightRadius) * f.PaddedW + p.X + lightRadius)] = 1;
+      }
       f.Map = std::move(m);
       out.push_back(std::move(f));
     }
@@ -217,37 +231,110 @@ void oursLights(benchmark::State& state, const fixture& f, size_t n) {
   setAllocs(state, before, 1);
 }
 
-// The cells that n libtcod fields of view of algorithm fov light, each with the Chebyshev
-// distance to its nearest light (INT_MAX where unlit), in lit.
-void tcodLit(const fixture& f, size_t n, TCOD_fov_algorithm_t fov, std::vector<int>& lit) {
-  std::fill(lit.begin(), lit.end(), INT_MAX);
+// The cells that n lights light, each with the Chebyshev distance to its nearest light. A cell
+// is lit when its stamp is the current computation's, and the lit cells are listed, so that
+// nothing is cleared across the whole map between two computations.
+class litCells {
+ public:
+  explicit litCells(const fixture& f)
+      : w(f.Map.W), stamp(static_cast<size_t>(f.Map.W * f.Map.H), 0), dist(stamp.size()) {
+    lit.reserve(stamp.size());
+  }
+  void Start() {
+    ++now;
+    lit.clear();
+  }
+  void Light(Point p, int d) {
+    const size_t i = static_cast<size_t>(p.Y * w + p.X);
+    if (stamp[i] != now) {
+      stamp[i] = now;
+      dist[i] = d;
+      lit.push_back(i);
+    } else {
+      dist[i] = std::min(dist[i], d);
+    }
+  }
+  bool Lit(Point p) const { return stamp[static_cast<size_t>(p.Y * w + p.X)] == now; }
+  const std::vector<size_t>& Cells() const { return lit; }
+
+ private:
+  int32_t w;
+  uint32_t now = 0;
+  std::vector<uint32_t> stamp;
+  std::vector<int> dist;
+  std::vector<size_t> lit;
+};
+
+int chebyshev(Point a, Point b) { return std::max(std::abs(a.X - b.X), std::abs(a.Y - b.Y)); }
+
+// libtcod on a map of one light's window, (2r+1)² cells around it, filled from the level for
+// each light; cells beyond the level's edge are walls. The filling is part of the work timed: a
+// light map is computed again when the level changes, and its windows must then be filled again.
+class tcodWindow {
+ public:
+  tcodWindow() : map(TCOD_map_new(side, side)) {}
+
+  void Light(const fixture& f, Point s, TCOD_fov_algorithm_t fov, litCells& lit) {
+    TCOD_MapCell* cells = map->cells;
+    // The window's top left corner in the padded floor is the light's own position there less
+    // the radius.
+    const uint8_t* floor = f.Padded.data() + s.Y * f.PaddedW + s.X;
+    for (int32_t y = 0; y < side; ++y) {
+      for (int32_t x = 0; x < side; ++x) cells[y * side + x].transparent = floor[x] != 0;
+      floor += f.PaddedW;
+    }
+    TCOD_map_compute_fov(map.get(), lightRadius, lightRadius, lightRadius, true, fov);
+    for (int32_t y = 0; y < side; ++y) {
+      for (int32_t x = 0; x < side; ++x) {
+        const Point p = s.Shift(x - lightRadius, y - lightRadius);
+        if (cells[y * side + x].fov && p.X >= 0 && p.Y >= 0 && p.X < f.Map.W && p.Y < f.Map.H) {
+          lit.Light(p, chebyshev(p, s));
+        }
+      }
+    }
+  }
+
+ private:
+  static constexpr int32_t side = 2 * lightRadius + 1;
+  tcodMap map;
+};
+
+// The cells that n libtcod fields of view of algorithm fov light: on each light's window, or on
+// the whole map (clearing all of it for each light) when window is null.
+void tcodLit(const fixture& f, size_t n, TCOD_fov_algorithm_t fov, tcodWindow* window,
+             litCells& lit) {
+  lit.Start();
   for (size_t k = 0; k < n; ++k) {
     const Point s = f.Lights[k];
+    if (window != nullptr) {
+      window->Light(f, s, fov, lit);
+      continue;
+    }
     TCOD_map_compute_fov(f.Tcod.get(), s.X, s.Y, lightRadius, true, fov);
     for (int32_t y = std::max(0, s.Y - lightRadius); y <= std::min(f.Map.H - 1, s.Y + lightRadius);
          ++y) {
       for (int32_t x = std::max(0, s.X - lightRadius);
            x <= std::min(f.Map.W - 1, s.X + lightRadius); ++x) {
-        const size_t i = static_cast<size_t>(y * f.Map.W + x);
-        if (f.Tcod->cells[i].fov) {
-          lit[i] = std::min(lit[i], std::max(std::abs(x - s.X), std::abs(y - s.Y)));
-        }
+        if (f.TcodSees({x, y})) lit.Light({x, y}, chebyshev({x, y}, s));
       }
     }
   }
 }
 
-void tcodLights(benchmark::State& state, const fixture& f, size_t n, TCOD_fov_algorithm_t fov) {
-  std::vector<int> lit(static_cast<size_t>(f.Map.W * f.Map.H));
+void tcodLights(benchmark::State& state, const fixture& f, size_t n, TCOD_fov_algorithm_t fov,
+                bool windowed) {
+  litCells lit(f);
+  tcodWindow window;
   for (auto _ : state) {
-    tcodLit(f, n, fov, lit);
-    benchmark::DoNotOptimize(lit.data());
+    tcodLit(f, n, fov, windowed ? &window : nullptr, lit);
+    benchmark::DoNotOptimize(lit.Cells().data());
   }
 }
 
-// libtcod's algorithms for the light maps, fastest first on short radii as measured here;
-// the first is the peer of the ratio table. Restrictive shadow casting comes close to it on open
-// ground and caves, lighting nearly our set there, and falls behind where walls are many.
+// libtcod's algorithms for the light maps, fastest first on short radii as measured here, each
+// on the lights' windows; the first is the peer of the ratio table. Restrictive shadow casting
+// comes close to it on open ground and caves, lighting nearly our set there, and falls behind
+// where walls are many.
 const std::vector<std::pair<std::string, TCOD_fov_algorithm_t>> lightPeers = {
     {"tcod", FOV_SHADOW},
     {"tcod_restrictive", FOV_RESTRICTIVE},
@@ -257,29 +344,45 @@ const std::vector<std::pair<std::string, TCOD_fov_algorithm_t>> lightPeers = {
 };
 
 // How the lit cells of our light map (those within the radius in cost) differ from those of
-// each libtcod algorithm, over the 50-light sets.
+// each libtcod algorithm on the lights' windows, over the 50-light sets, and on how many cells
+// the windows and the whole map differ (basic ray casting aims at the map's edge, so its window
+// changes what it lights). Aborts where the peer's windows light other cells than its whole map,
+// which would make the windowed peer another computation, or where the peer lights a cell that
+// ours does not: ours is timed on every cell the peer lights, and a few more.
 void compareLitSets() {
   for (const fixture& f : fixtures()) {
     rl::FOV fov = rl::NewFOV(f.Bounds());
     const blockingLighter lt(f.Map, lightRadius);
     const size_t n = std::min<size_t>(50, f.Lights.size());
     fov.LightMap(lt, std::span<const Point>(f.Lights.data(), n));
-    std::vector<int> lit(static_cast<size_t>(f.Map.W * f.Map.H));
+    litCells lit(f);
+    litCells whole(f);
+    tcodWindow window;
     for (const auto& [name, algorithm] : lightPeers) {
-      tcodLit(f, n, algorithm, lit);
-      long both = 0, oursOnly = 0, theirsOnly = 0;
+      tcodLit(f, n, algorithm, &window, lit);
+      tcodLit(f, n, algorithm, nullptr, whole);
+      long both = 0, oursOnly = 0, theirsOnly = 0, windowDiffers = 0;
       for (int32_t y = 0; y < f.Map.H; ++y) {
         for (int32_t x = 0; x < f.Map.W; ++x) {
           const auto [cost, ok] = fov.At({x, y});
           const bool ours = ok && cost <= lightRadius;
-          const bool theirs = lit[static_cast<size_t>(y * f.Map.W + x)] != INT_MAX;
+          const bool theirs = lit.Lit({x, y});
           both += ours && theirs;
           oursOnly += ours && !theirs;
           theirsOnly += theirs && !ours;
+          windowDiffers += theirs != whole.Lit({x, y});
         }
       }
-      std::printf("lit cells %-9s 50 lights vs %-12s: %ld both, %ld ours only, %ld theirs only\n",
-                  f.Map.Name.c_str(), name.c_str(), both, oursOnly, theirsOnly);
+      std::printf(
+          "lit cells %-9s 50 lights vs %-16s: %ld both, %ld ours only, %ld theirs only; %ld lit "
+          "otherwise on the whole map\n",
+          f.Map.Name.c_str(), name.c_str(), both, oursOnly, theirsOnly, windowDiffers);
+      if (algorithm == lightPeers.front().second && (windowDiffers != 0 || theirsOnly != 0)) {
+        std::fprintf(stderr,
+                     "the peer lights cells that ours does not, or other cells on its "
+                     "windows than on its whole map\n");
+        std::abort();
+      }
     }
   }
 }
@@ -331,8 +434,10 @@ void registerAll() {
       add("light/ours/" + suffix, [&f, n](benchmark::State& st) { oursLights(st, f, n); });
       for (const auto& [peer, algorithm] : lightPeers) {
         add("light/" + peer + "/" + suffix,
-            [&f, n, algorithm](benchmark::State& st) { tcodLights(st, f, n, algorithm); });
+            [&f, n, algorithm](benchmark::State& st) { tcodLights(st, f, n, algorithm, true); });
       }
+      add("light/tcod_whole_map/" + suffix,
+          [&f, n](benchmark::State& st) { tcodLights(st, f, n, FOV_SHADOW, false); });
     }
     add("vision/ours/" + name, [&f](benchmark::State& st) { oursVisionMap(st, f); });
     add("ray/ours/" + name, [&f](benchmark::State& st) { oursRays(st, f); });
@@ -347,7 +452,11 @@ int main(int argc, char** argv) {
   tessera::checkAgreement();
   tessera::compareLitSets();
   tessera::registerAll();
-  bench::RatioReporter reporter;
+  std::vector<std::string> notes = bench::BuildNotes(TCOD_STRVERSION);
+  notes.push_back(
+      "light: libtcod FOV_SHADOW on each light's own 13x13 window; ours lights every cell it "
+      "lights, and some more (the \"lit cells\" lines)");
+  bench::RatioReporter reporter(std::move(notes));
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   return 0;

@@ -8,6 +8,7 @@
 // "dijkstra.distancemap" is the distance map, which gives the same costs in no fixed order.
 #include <libtcod/fov.h>
 #include <libtcod/path.h>
+#include <libtcod/version.h>
 
 #include <algorithm>
 #include <atomic>
@@ -403,7 +404,11 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("allocations_once_warm", allocationsOnceWarm)
       ->Iterations(1)
       ->Repetitions(1);
-  bench::RatioReporter reporter;
+  std::vector<std::string> notes = bench::BuildNotes(TCOD_STRVERSION);
+  notes.push_back(
+      "astar: ours estimates the distance left with the Manhattan distance, libtcod with the "
+      "Euclidean");
+  bench::RatioReporter reporter(std::move(notes));
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   return 0;

@@ -1,7 +1,8 @@
 // The comparison of the benchmark programs against libtcod: they run interleaved repetitions by
 // default and end with a table of ours / libtcod, one line per pair of benchmarks named
 // "kind/ours/shape..." and "kind/tcod/shape..." (or "kind.part/ours/shape..." for a part of our
-// work against the peer's whole), from the medians of the repetitions.
+// work against the peer's whole), from the medians of the repetitions. The table says how each
+// side was built and what else a reader needs to weigh it, on lines beginning "note ".
 #pragma once
 
 #include <unistd.h>
@@ -9,17 +10,27 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "benchmark/benchmark.h"
 
 namespace bench {
 
+// How the two sides were built: ours by this build's compiler and flags (BENCH_OUR_BUILD, set by
+// the build), libtcod as Debian builds its packages.
+inline std::vector<std::string> BuildNotes(const std::string& tcodVersion) {
+  return {std::string("ours: built by ") + BENCH_OUR_BUILD,
+          "libtcod " + tcodVersion + ": Debian 12's package, built -O2 (Debian's default flags)"};
+}
+
 // The console report, then the ratio of every pair's median times. CPU time is compared, which
 // a busy machine disturbs less than wall time when the program is pinned to one core.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
-  RatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
+  explicit RatioReporter(std::vector<std::string> notes)
+      : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular),
+        notes(std::move(notes)) {}
 
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
@@ -33,6 +44,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void Finalize() override {
     ConsoleReporter::Finalize();
     std::printf("\nours / libtcod, median CPU time of the repetitions\n");
+    for (const std::string& note : notes) std::printf("note %s\n", note.c_str());
     for (const auto& [name, ours] : medians) {
       const size_t at = name.find("/ours/");
       if (at == std::string::npos) continue;
@@ -46,6 +58,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
   }
 
  private:
+  std::vector<std::string> notes;
   std::map<std::string, double> medians;
 };
 

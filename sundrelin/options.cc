@@ -87,6 +87,7 @@ std::string Usage(const std::string& program) {
     }
   }
   text += "  --runs\n    \tprint the hall of fame and the most recent games, and exit\n";
+  text += "  --version\n    \tprint version number (as -v)\n";
   text += "  -h, --help\n    \tshow this help\n";
   return text;
 }
@@ -101,6 +102,10 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
     if (arg == "-h" || arg == "--help") return {{}, true, 0, Usage(program)};
     if (arg == "--runs") {
       parsed.Opts.Runs = true;
+      continue;
+    }
+    if (arg == "--version") {
+      parsed.Opts.Version = true;
       continue;
     }
     const optionEntry* entry = find(arg[1]);

@@ -31,6 +31,8 @@ TEST(OptionsTest, TheOptionTable) {
   // Options end at the first other argument.
   EXPECT_FALSE(ParseOptions({"sundrelin", "file", "-v"}).Opts.Version);
   EXPECT_FALSE(ParseOptions({"sundrelin", "--", "-v"}).Opts.Version);
+  EXPECT_TRUE(ParseOptions({"sundrelin", "--version"}).Opts.Version);
+  EXPECT_TRUE(ParseOptions({"sundrelin", "-n", "--version"}).Opts.NoAnimations);
 }
 
 TEST(OptionsTest, UsageErrorsAndHelp) {
@@ -53,6 +55,8 @@ TEST(OptionsTest, UsageErrorsAndHelp) {
        "invalid value \"18446744073709551616\" for flag -s: parse error\n"},
       {{"sundrelin", "-v=true"}, 2, "flag provided but not defined: -v=true\n"},
       {{"sundrelin", "-version"}, 2, "flag provided but not defined: -version\n"},
+      {{"sundrelin", "--version=1"}, 2, "flag provided but not defined: --version=1\n"},
+      {{"sundrelin", "--versio"}, 2, "flag provided but not defined: --versio\n"},
       {{"sundrelin", "-n", "-e"}, 2, "flag provided but not defined: -e\n"},
       {{"sundrelin", "-vx"}, 2, "flag provided but not defined: -vx\n"},
       {{"sundrelin", "-h"}, 0, "Usage of sundrelin:"},
@@ -66,7 +70,7 @@ TEST(OptionsTest, UsageErrorsAndHelp) {
     EXPECT_TRUE(p.Output.starts_with(c.says)) << p.Output;
     for (const char* text :
          {"print version number", "no animations", "path to replay file (_ means default location)",
-          "log to output file", "fullscreen", "-s uint\n"}) {
+          "log to output file", "fullscreen", "-s uint\n", "--version\n", "--help\n"}) {
       EXPECT_THAT(p.Output, HasSubstr(text));
     }
   }
