@@ -8,18 +8,22 @@
 
 #include "sundrelin/interface/terminal.h"
 #include "sundrelin/options.h"
+#include "sundrelin/pipe_child.h"
 #include "sundrelin/persist/io.h"
 #include "sundrelin/persist/settings.h"
 #include "sundrelin/replay_export.h"
 #include "sundrelin/replay_run.h"
 #include "sundrelin/rungame.h"
+#include "sundrelin/server/options.h"
 #include "tessera-term/driver.h"
 #include "tessera/log.h"
 #include "tessera/rand.h"
 
 int main(int argc, char** argv) {
-  const sundrelin::ParsedOptions parsed =
-      sundrelin::ParseOptions(std::vector<std::string>(argv, argv + argc));
+  const std::vector<std::string> args(argv, argv + argc);
+  if (sundrelin::IsPipeChild(args)) return sundrelin::RunPipeChild();
+  if (sundrelin::server::WantsServe(args)) return sundrelin::server::ServeMain(args);
+  const sundrelin::ParsedOptions parsed = sundrelin::ParseOptions(args);
   if (parsed.Exit) {
     std::fputs(parsed.Output.c_str(), parsed.Status == 0 ? stdout : stderr);
     return parsed.Status;

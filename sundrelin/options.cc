@@ -87,6 +87,8 @@ std::string Usage(const std::string& program) {
     }
   }
   text += "  -h, --help\n    \tshow this help\n";
+  text += "  --serve [HOST:]PORT\n    \tserve the game to browsers (HOST defaults to 127.0.0.1)\n";
+  text += "  --max-games N\n    \twith --serve, the most games at once (default 64)\n";
   return text;
 }
 

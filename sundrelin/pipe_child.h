@@ -1,0 +1,15 @@
+// The hidden mode in which the server runs one game: the game on the pipe driver (keys in and
+// frames out on one socket the server gave it), its data directory in the HOME and LOCALAPPDATA
+// the server set. The end of its input is a hang-up, after which the game saves and ends.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace sundrelin {
+
+bool IsPipeChild(const std::vector<std::string>& args);
+// Plays one game and returns the process's exit status.
+int RunPipeChild();
+
+}  // namespace sundrelin
