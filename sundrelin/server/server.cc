@@ -141,7 +141,9 @@ Server::Response Server::Route(const Request& req) const {
   }
   std::string_view target = req.target();
   target = target.substr(0, target.find('?'));
-  if (target == "/games") {
+  if (target == "/favicon.ico") {
+    res.result(http::status::no_content);
+  } else if (target == "/games") {
     res.set(http::field::content_type, "application/json");
     res.body() = lobby();
   } else if (const auto it = config.Assets.ByTarget.find(std::string(target));
