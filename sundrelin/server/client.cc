@@ -125,7 +125,8 @@ void Client::read() {
       return;
     }
     self->onMessage();
-    if (!self->closed) self->read();
+    // Reading goes on after a close is sent: the browser's answer to it ends the loop.
+    self->read();
   });
 }
 
@@ -218,8 +219,8 @@ void Client::End(const std::string& reason) {
 }
 
 void Client::Close() {
-  if (closed) return;
-  closed = true;
+  if (closed || closeSent) return;
+  closeSent = true;
   helloTimer.cancel();
   ws.async_close(websocket::close_code::normal,
                  [self = shared_from_this()](beast::error_code) {});

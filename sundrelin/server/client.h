@@ -69,8 +69,9 @@ class Client : public std::enable_shared_from_this<Client> {
   size_t queuedBytes = 0;
   bool writing = false;
   bool needResync = false;
-  bool closing = false;
-  bool closed = false;
+  bool closing = false;    // ending: nothing more is queued
+  bool closeSent = false;  // the WebSocket close is on its way
+  bool closed = false;     // the connection is gone
   double tokens = 0;
   std::chrono::steady_clock::time_point lastRefill;
 };

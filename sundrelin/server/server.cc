@@ -68,7 +68,13 @@ tessera::Error Server::Listen() {
 void Server::accept() {
   acceptor.async_accept([this](boost::system::error_code ec, tcp::socket socket) {
     if (stopping) return;
-    if (!ec) ServeConnection(std::move(socket), *this);
+    if (!ec) {
+      // What waits for a slow browser is the server's to bound (Client's queue), not the
+      // kernel's: a small send buffer per connection.
+      boost::system::error_code ignored;
+      socket.set_option(boost::asio::socket_base::send_buffer_size(64 * 1024), ignored);
+      ServeConnection(std::move(socket), *this);
+    }
     accept();
   });
 }
