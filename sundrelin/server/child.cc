@@ -29,6 +29,11 @@ namespace {
 [[noreturn]] void execChild(int sock, const ChildLimits& limits, char* const argv[],
                             char* const envp[]) {
   ::setsid();  // the server's terminal signals are the server's to handle
+  // The descriptors first: the server has many open, and the limit below would refuse a new one.
+  const int devNull = ::open("/dev/null", O_RDWR);
+  if (devNull < 0 || ::dup2(devNull, 0) < 0 || ::dup2(devNull, 1) < 0) ::_exit(126);
+  if (::dup2(sock, PipeChildFd) < 0) ::_exit(126);
+  ::close_range(PipeChildFd + 1, ~0U, 0);
   const rlimit cpu{static_cast<rlim_t>(limits.CpuSeconds), static_cast<rlim_t>(limits.CpuSeconds)};
   ::setrlimit(RLIMIT_CPU, &cpu);
   const rlimit files{static_cast<rlim_t>(limits.FileBytes), static_cast<rlim_t>(limits.FileBytes)};
@@ -42,10 +47,6 @@ namespace {
                       static_cast<rlim_t>(limits.MemoryBytes)};
   ::setrlimit(RLIMIT_AS, &memory);
 #endif
-  const int devNull = ::open("/dev/null", O_RDWR);
-  if (devNull < 0 || ::dup2(devNull, 0) < 0 || ::dup2(devNull, 1) < 0) ::_exit(126);
-  if (::dup2(sock, PipeChildFd) < 0) ::_exit(126);
-  ::close_range(PipeChildFd + 1, ~0U, 0);
   sigset_t none;
   sigemptyset(&none);
   ::sigprocmask(SIG_SETMASK, &none, nullptr);
