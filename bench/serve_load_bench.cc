@@ -102,7 +102,8 @@ struct connection {
     }
     full = (static_cast<uint8_t>(data[1]) & 1) != 0;
     seq = 0;
-    for (int i = 0; i < 4; ++i) seq |= static_cast<uint32_t>(static_cast<uint8_t>(data[2 + i])) << (8 * i);
+    for (int i = 0; i < 4; ++i)
+      seq |= static_cast<uint32_t>(static_cast<uint8_t>(data[2 + i])) << (8 * i);
     return true;
   }
   uint32_t nextFrame() {
@@ -264,8 +265,9 @@ void ServeLoad(benchmark::State& state) {
     std::sort(f.latencies.begin(), f.latencies.end());
     const auto pct = [&](double q) {
       if (f.latencies.empty()) return 0.0;
-      return f.latencies[std::min(f.latencies.size() - 1,
-                                  static_cast<size_t>(q * static_cast<double>(f.latencies.size())))];
+      return f
+          .latencies[std::min(f.latencies.size() - 1,
+                              static_cast<size_t>(q * static_cast<double>(f.latencies.size())))];
     };
     // Every watcher ends on its game's last frame: the last its player saw, or later ones.
     long behind = 0;
@@ -298,7 +300,8 @@ void ServeLoad(benchmark::State& state) {
     ::kill(server.pid, SIGTERM);
     int status = 0;
     ::waitpid(server.pid, &status, 0);
-    state.counters["server_exit"] = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    state.counters["server_exit"] =
+        WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     std::system(("rm -rf " + server.home).c_str());
   }
 }

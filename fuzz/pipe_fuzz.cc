@@ -39,8 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
     }
   }
-  const nlohmann::json browser =
-      nlohmann::json::parse(data + 1, data + size, nullptr, false);
+  const nlohmann::json browser = nlohmann::json::parse(data + 1, data + size, nullptr, false);
   if (browser.is_object()) {
     sundrelin::server::BrowserKey(browser);
     sundrelin::server::BrowserMouse(browser);

@@ -8,9 +8,9 @@
 
 #include "sundrelin/interface/terminal.h"
 #include "sundrelin/options.h"
-#include "sundrelin/pipe_child.h"
 #include "sundrelin/persist/io.h"
 #include "sundrelin/persist/settings.h"
+#include "sundrelin/pipe_child.h"
 #include "sundrelin/replay_export.h"
 #include "sundrelin/replay_run.h"
 #include "sundrelin/rungame.h"

@@ -49,8 +49,8 @@ struct pipeFixture : ::testing::Test {
   std::vector<Msg> receive(size_t n) {
     std::stop_source stop;
     MsgQueue queue(64);
-    auto result = std::async(std::launch::async,
-                             [&] { return driver.PollMsgs(stop.get_token(), queue); });
+    auto result =
+        std::async(std::launch::async, [&] { return driver.PollMsgs(stop.get_token(), queue); });
     std::vector<Msg> got;
     while (got.size() < n) {
       auto m = queue.Receive(std::stop_token{});
@@ -69,10 +69,10 @@ struct pipeFixture : ::testing::Test {
 
 TEST_F(pipeFixture, KeysAreTheTerminalDriversMessages) {
   const std::vector<term::KeyEvent> keys = {
-      {term::KeyUp, 0, ModShift, {}},      {term::KeyCtrlM, 0, ModNone, {}},
-      {term::KeyEscape, 0, ModNone, {}},   {term::KeyBacktab, 0, ModNone, {}},
-      {term::KeyRune, 'j', ModNone, {}},   {term::KeyRune, ' ', ModNone, {}},
-      {term::KeyRune, 0xE9, ModNone, {}},  {term::KeyDEL, 0, ModNone, {}},
+      {term::KeyUp, 0, ModShift, {}},     {term::KeyCtrlM, 0, ModNone, {}},
+      {term::KeyEscape, 0, ModNone, {}},  {term::KeyBacktab, 0, ModNone, {}},
+      {term::KeyRune, 'j', ModNone, {}},  {term::KeyRune, ' ', ModNone, {}},
+      {term::KeyRune, 0xE9, ModNone, {}}, {term::KeyDEL, 0, ModNone, {}},
   };
   std::string bytes;
   // Control-A and function keys have no message, as on the terminal.
@@ -136,8 +136,8 @@ TEST_F(pipeFixture, FramesCarryTheStyleManagersStylesAndSkipEmptyCells) {
   Frame frame;
   frame.Cells = {
       {{'@', {5, 1, 2}}, {0, 2}},
-      {{0, {3, 3, 0}}, {1, 2}},       // no rune: left as it was
-      {{'x', {3, 3, 0}}, {80, 2}},    // off the screen
+      {{0, {3, 3, 0}}, {1, 2}},     // no rune: left as it was
+      {{'x', {3, 3, 0}}, {80, 2}},  // off the screen
       {{0x263B, {8, 0, 0}}, {79, 23}},
   };
   driver.Flush(frame);

@@ -11,9 +11,8 @@ constexpr uint8_t kindMouse = 'M';
 constexpr uint8_t kindFrame = 'F';
 constexpr size_t keyPayload = 9;
 constexpr size_t mousePayload = 6;
-constexpr uint32_t knownButtons = term::ButtonPrimary | term::ButtonSecondary |
-                                  term::ButtonMiddle | term::ButtonWheelUp |
-                                  term::ButtonWheelDown;
+constexpr uint32_t knownButtons = term::ButtonPrimary | term::ButtonSecondary | term::ButtonMiddle |
+                                  term::ButtonWheelUp | term::ButtonWheelDown;
 constexpr uint16_t knownMods = 0xF;
 constexpr uint32_t knownAttrs =
     term::AttrReverse | term::AttrBold | term::AttrUnderline | term::AttrDim;

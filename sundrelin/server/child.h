@@ -15,9 +15,9 @@ inline constexpr char PipeChildFlag[] = "--pipe-child";
 inline constexpr int PipeChildFd = 3;
 
 struct ChildLimits {
-  long CpuSeconds = 4 * 3600;       // a whole game uses a few processor minutes
-  long MemoryBytes = 2L << 30;      // address space; skipped under sanitizers
-  long FileBytes = 512L << 20;      // the largest file (the recording)
+  long CpuSeconds = 4 * 3600;   // a whole game uses a few processor minutes
+  long MemoryBytes = 2L << 30;  // address space; skipped under sanitizers
+  long FileBytes = 512L << 20;  // the largest file (the recording)
   long OpenFiles = 64;
 };
 

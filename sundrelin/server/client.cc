@@ -29,10 +29,9 @@ class httpSession : public std::enable_shared_from_this<httpSession> {
     parser->header_limit(maxRequestHeader);
     parser->body_limit(maxRequestBody);
     stream.expires_after(requestTimeout);
-    http::async_read(stream, buffer, *parser,
-                     [self = shared_from_this()](beast::error_code ec, size_t) {
-                       self->onRequest(ec);
-                     });
+    http::async_read(
+        stream, buffer, *parser,
+        [self = shared_from_this()](beast::error_code ec, size_t) { self->onRequest(ec); });
   }
 
  private:
@@ -133,8 +132,8 @@ void Client::read() {
 bool Client::withinRate() {
   const double rate = server.Limits().MessagesPerSecond;
   const auto now = std::chrono::steady_clock::now();
-  tokens = std::min(2 * rate,
-                    tokens + rate * std::chrono::duration<double>(now - lastRefill).count());
+  tokens =
+      std::min(2 * rate, tokens + rate * std::chrono::duration<double>(now - lastRefill).count());
   lastRefill = now;
   if (tokens < 1) return false;
   tokens -= 1;
@@ -186,8 +185,7 @@ void Client::write() {
   if (queue.empty() && needResync) {
     needResync = false;
     if (auto g = game.lock()) {
-      queue.push_back(
-          {std::make_shared<const std::string>(g->Screen().Snapshot(g->Seq())), true});
+      queue.push_back({std::make_shared<const std::string>(g->Screen().Snapshot(g->Seq())), true});
       queuedBytes += queue.back().bytes->size();
     }
   }
@@ -222,8 +220,7 @@ void Client::Close() {
   if (closed || closeSent) return;
   closeSent = true;
   helloTimer.cancel();
-  ws.async_close(websocket::close_code::normal,
-                 [self = shared_from_this()](beast::error_code) {});
+  ws.async_close(websocket::close_code::normal, [self = shared_from_this()](beast::error_code) {});
 }
 
 }  // namespace sundrelin::server

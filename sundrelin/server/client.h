@@ -21,9 +21,9 @@ class Server;
 class Game;
 
 struct ClientLimits {
-  size_t MaxMessage = 512;             // bytes of one message from a browser
-  double MessagesPerSecond = 60;       // sustained, and twice that in a burst
-  size_t MaxQueued = 256 * 1024;       // bytes queued for a browser before frames are dropped
+  size_t MaxMessage = 512;        // bytes of one message from a browser
+  double MessagesPerSecond = 60;  // sustained, and twice that in a burst
+  size_t MaxQueued = 256 * 1024;  // bytes queued for a browser before frames are dropped
   std::chrono::seconds HelloTimeout{10};
   std::chrono::seconds IdleTimeout{30};  // no answer to the server's pings for this long
 };

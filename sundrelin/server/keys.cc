@@ -17,11 +17,11 @@ struct namedKey {
 };
 
 constexpr namedKey namedKeys[] = {
-    {"ArrowUp", KeyUp},     {"ArrowDown", KeyDown},     {"ArrowLeft", KeyLeft},
-    {"ArrowRight", KeyRight}, {"Enter", KeyCtrlM},      {"Escape", KeyEscape},
-    {"Backspace", KeyDEL},  {"Tab", KeyCtrlI},          {"PageUp", KeyPageUp},
-    {"PageDown", KeyPageDown}, {"Home", KeyHome},       {"End", KeyEnd},
-    {"Insert", KeyInsert},  {"Delete", KeyDelete},
+    {"ArrowUp", KeyUp},        {"ArrowDown", KeyDown}, {"ArrowLeft", KeyLeft},
+    {"ArrowRight", KeyRight},  {"Enter", KeyCtrlM},    {"Escape", KeyEscape},
+    {"Backspace", KeyDEL},     {"Tab", KeyCtrlI},      {"PageUp", KeyPageUp},
+    {"PageDown", KeyPageDown}, {"Home", KeyHome},      {"End", KeyEnd},
+    {"Insert", KeyInsert},     {"Delete", KeyDelete},
 };
 
 std::optional<int> intField(const nlohmann::json& msg, const char* name, int lo, int hi) {

@@ -24,7 +24,8 @@ tessera::Error parseAddress(std::string_view text, ParsedServeOptions& out) {
   std::string_view port = text;
   if (!text.empty() && text.front() == '[') {
     const size_t close = text.find("]:");
-    if (close == std::string_view::npos) return tessera::Error("not [HOST]:PORT: " + std::string(text));
+    if (close == std::string_view::npos)
+      return tessera::Error("not [HOST]:PORT: " + std::string(text));
     out.Host = std::string(text.substr(1, close - 1));
     port = text.substr(close + 2);
   } else if (const size_t colon = text.rfind(':'); colon != std::string_view::npos) {

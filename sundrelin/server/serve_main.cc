@@ -2,8 +2,8 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -51,8 +51,8 @@ int ServeMain(const std::vector<std::string>& args) {
     tessera::LogLine(err.Text());
     return 1;
   }
-  const std::string host = parsed.Host.find(':') != std::string::npos ? "[" + parsed.Host + "]"
-                                                                      : parsed.Host;
+  const std::string host =
+      parsed.Host.find(':') != std::string::npos ? "[" + parsed.Host + "]" : parsed.Host;
   std::printf("Sundrelin is served at http://%s:%u/ (open it in a browser)\n", host.c_str(),
               server.Port());
   std::fflush(stdout);

@@ -54,8 +54,8 @@ tessera::Error Server::Listen() {
   if (!ec) acceptor.bind(endpoint, ec);
   if (!ec) acceptor.listen(boost::asio::socket_base::max_listen_connections, ec);
   if (ec) {
-    return tessera::Error(fmt::format("cannot listen on {}:{}: {}", config.Host, config.Port,
-                                      ec.message()));
+    return tessera::Error(
+        fmt::format("cannot listen on {}:{}: {}", config.Host, config.Port, ec.message()));
   }
   port = acceptor.local_endpoint().port();
   accept();
@@ -82,8 +82,7 @@ void Server::accept() {
 void Server::waitSignals() {
   quitSignals.async_wait([this](boost::system::error_code ec, int signal) {
     if (ec) return;
-    tessera::LogLine(fmt::format("signal {}: saving {} games and stopping", signal,
-                                 games.size()));
+    tessera::LogLine(fmt::format("signal {}: saving {} games and stopping", signal, games.size()));
     Shutdown();
   });
 }
@@ -275,9 +274,8 @@ void Server::startGame(const std::string& id, const std::shared_ptr<Client>& c) 
 
 void Server::watch(const std::shared_ptr<Client>& c, const nlohmann::json& msg) {
   const auto id = msg.find("game");
-  const auto it = id != msg.end() && id->is_string()
-                      ? games.find(id->get_ref<const std::string&>())
-                      : games.end();
+  const auto it = id != msg.end() && id->is_string() ? games.find(id->get_ref<const std::string&>())
+                                                     : games.end();
   if (it == games.end() || !it->second->Running()) return c->End("That game is not being played.");
   const auto& g = it->second;
   c->role = Client::Role::Watcher;
