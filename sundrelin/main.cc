@@ -21,7 +21,7 @@
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv, argv + argc);
-  if (sundrelin::IsPipeChild(args)) return sundrelin::RunPipeChild();
+  if (sundrelin::IsPipeChild(args)) return sundrelin::RunPipeChild(args);
   if (sundrelin::server::WantsServe(args)) return sundrelin::server::ServeMain(args);
   const sundrelin::ParsedOptions parsed = sundrelin::ParseOptions(args);
   if (parsed.Exit) {

@@ -5,6 +5,7 @@
 #include "sundrelin/interface/terminal.h"
 #include "sundrelin/persist/io.h"
 #include "sundrelin/persist/settings.h"
+#include "sundrelin/replay_run.h"
 #include "sundrelin/rungame.h"
 #include "sundrelin/server/child.h"
 #include "tessera-pipe/driver.h"
@@ -13,17 +14,26 @@
 
 namespace sundrelin {
 
-bool IsPipeChild(const std::vector<std::string>& args) {
-  return args.size() == 2 && args[1] == server::PipeChildFlag;
+namespace {
+
+bool replays(const std::vector<std::string>& args) {
+  return args.size() == 3 && args[2] == server::PipeReplayFlag;
 }
 
-int RunPipeChild() {
+}  // namespace
+
+bool IsPipeChild(const std::vector<std::string>& args) {
+  return (args.size() == 2 || replays(args)) && args[1] == server::PipeChildFlag;
+}
+
+int RunPipeChild(const std::vector<std::string>& args) {
   SeedGenerators(tessera::ClockSeed());
   // A server that went away is the end of the input, seen by the reading side.
   std::signal(SIGPIPE, SIG_IGN);
   if (tessera::Error err = initConfig()) tessera::LogLine(err.Text());
   styler styles;
   tessera::pipe::Driver driver(server::PipeChildFd, server::PipeChildFd, &styles);
+  if (replays(args)) return RunReplay("_", driver);
   return RunGame("", driver);
 }
 

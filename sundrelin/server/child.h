@@ -13,6 +13,8 @@ namespace sundrelin::server {
 // The hidden argument that runs one game on the pipe driver (fd PipeChildFd).
 inline constexpr char PipeChildFlag[] = "--pipe-child";
 inline constexpr int PipeChildFd = 3;
+// After PipeChildFlag: replay the last finished game of the data directory instead of playing.
+inline constexpr char PipeReplayFlag[] = "--replay";
 
 struct ChildLimits {
   long CpuSeconds = 4 * 3600;   // a whole game uses a few processor minutes
@@ -27,9 +29,10 @@ struct SpawnedChild {
   tessera::Error Err;
 };
 
-// Runs `program --pipe-child` with HOME and LOCALAPPDATA set to home (which the server made).
+// Runs `program --pipe-child` (and --replay when replay is set) with HOME and LOCALAPPDATA set
+// to home (which the server made).
 SpawnedChild SpawnGame(const std::string& program, const std::string& home,
-                       const ChildLimits& limits);
+                       const ChildLimits& limits, bool replay = false);
 
 // "exited with status 1", "killed by signal 9 (Killed)": how a child ended, from waitpid.
 std::string DescribeExit(int status);

@@ -31,6 +31,8 @@ class Game : public std::enable_shared_from_this<Game> {
   const std::string& Id() const { return id; }
   pid_t Pid() const { return pid; }
   bool Running() const { return !hungUp && !exited; }
+  // A replay of the player's last finished game rather than a game.
+  bool Replay = false;
   std::chrono::steady_clock::time_point LastInput() const { return lastInput; }
   std::optional<StatusInfo> Status() const { return mirror.Status(); }
   const ScreenMirror& Screen() const { return mirror; }

@@ -1,5 +1,6 @@
 #include "sundrelin/server/server.h"
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -190,6 +191,7 @@ std::string Server::lobby() const {
         {"turn", status ? status->Turn : 0},
         {"idle", std::chrono::duration_cast<std::chrono::seconds>(now - g->LastInput()).count()},
         {"watchers", g->Watchers()},
+        {"replay", g->Replay},
     });
   }
   return nlohmann::json{{"games", list}, {"max", config.MaxGames}}.dump();
@@ -205,6 +207,7 @@ void Server::OnMessage(const std::shared_ptr<Client>& c, const nlohmann::json& m
     if (stopping) return c->End("The server is stopping.");
     if (t == "play") return play(c, msg);
     if (t == "watch") return watch(c, msg);
+    if (t == "replay") return replay(c, msg);
     return c->End("Say whether you play or watch first.");
   }
   if (t == "key" || t == "mouse") {
@@ -232,6 +235,10 @@ void Server::play(const std::shared_ptr<Client>& c, const nlohmann::json& msg) {
   c->role = Client::Role::Player;
   c->playerId = *id;
   const auto it = games.find(*id);
+  if (it != games.end() && it->second->Replay) {
+    // A replay of the last game gives way to the next game.
+    it->second->HangUp(config.HangUpGrace);
+  }
   if (it != games.end() && it->second->Running()) {
     const auto& g = it->second;
     g->SetPlayer(c);
@@ -251,25 +258,44 @@ void Server::play(const std::shared_ptr<Client>& c, const nlohmann::json& msg) {
   startGame(*id, c);
 }
 
-void Server::startGame(const std::string& id, const std::shared_ptr<Client>& c) {
+void Server::replay(const std::shared_ptr<Client>& c, const nlohmann::json& msg) {
+  const auto token = msg.find("token");
+  const std::optional<std::string> id = token != msg.end() && token->is_string()
+                                            ? players.Find(token->get_ref<const std::string&>())
+                                            : std::nullopt;
+  struct stat st {};
+  if (!id || ::stat((players.HomeOf(*id) + "/sundrelin/replay").c_str(), &st) != 0) {
+    return c->End("You have no finished game to replay yet.");
+  }
+  if (games.count(*id) != 0) {
+    return c->End("Your game is still being played or saved: replay it once it has ended.");
+  }
+  c->role = Client::Role::Player;
+  c->playerId = *id;
+  startGame(*id, c, true);
+}
+
+void Server::startGame(const std::string& id, const std::shared_ptr<Client>& c, bool replay) {
   if (runningGames() >= config.MaxGames) {
     c->SendText(nlohmann::json{{"type", "full"}, {"max", config.MaxGames}}.dump());
     return c->End(fmt::format("The server is full: {} games are being played. Try again later.",
                               config.MaxGames));
   }
-  const SpawnedChild child = SpawnGame("sundrelin", players.HomeOf(id), config.Limits);
+  const SpawnedChild child = SpawnGame("sundrelin", players.HomeOf(id), config.Limits, replay);
   if (child.Err) {
     tessera::LogLine("cannot start a game: " + child.Err.Text());
     return c->End("The server cannot start a game now.");
   }
   auto g = std::make_shared<Game>(io, id, child.Pid, child.Fd,
                                   [this](Game& ended, int status) { gameExited(ended, status); });
+  g->Replay = replay;
   games[id] = g;
   g->SetPlayer(c);
   c->game = g;
   g->Start();
-  c->SendText(nlohmann::json{{"type", "playing"}, {"game", id}}.dump());
-  tessera::LogLine(fmt::format("game {} started (pid {})", id, child.Pid));
+  c->SendText(nlohmann::json{{"type", "playing"}, {"game", id}, {"replay", replay}}.dump());
+  tessera::LogLine(
+      fmt::format("{} {} started (pid {})", replay ? "replay" : "game", id, child.Pid));
 }
 
 void Server::watch(const std::shared_ptr<Client>& c, const nlohmann::json& msg) {
@@ -316,7 +342,10 @@ void Server::gameExited(Game& g, int status) {
   } else {
     tessera::LogLine(fmt::format("game {} ended", id));
   }
-  for (const auto& c : g.Clients()) c->End(exitReason(status));
+  const char* reason = exitReason(status);
+  if (stopping) reason = "The server stopped; the game was saved.";
+  if (g.Replay && !FailedExit(status)) reason = "The replay is over.";
+  for (const auto& c : g.Clients()) c->End(reason);
   const std::shared_ptr<Game> keep = games[id];  // g lives until this returns
   games.erase(id);
   if (stopping) {

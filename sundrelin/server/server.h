@@ -61,9 +61,10 @@ class Server {
   void watchdog();
   void play(const std::shared_ptr<Client>& c, const nlohmann::json& msg);
   void watch(const std::shared_ptr<Client>& c, const nlohmann::json& msg);
+  void replay(const std::shared_ptr<Client>& c, const nlohmann::json& msg);
   void input(Client& c, const nlohmann::json& msg);
   // Starts the player's game and gives it the browser, or says why not.
-  void startGame(const std::string& id, const std::shared_ptr<Client>& c);
+  void startGame(const std::string& id, const std::shared_ptr<Client>& c, bool replay = false);
   void gameExited(Game& g, int status);
   std::string lobby() const;
   size_t runningGames() const;

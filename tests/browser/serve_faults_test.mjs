@@ -152,3 +152,43 @@ test('after a restart a returning player goes on from the turn it was stopped at
     await server.stop('SIGTERM');
   }
 });
+
+test('a player replays the recording of their last finished game, and nobody else can', async () => {
+  const home = freshDir('replay');
+  const server = await startServer(home);
+  try {
+    const a = await newPlayer(server);
+    for (let i = 0; i < 3; i++) await turn(a);
+    const noReplay = wsClient(server.ws);
+    await noReplay.opened;
+    noReplay.send({ type: 'replay', token: a.token });
+    await waitFor('a refusal', () => noReplay.text('ended'));
+    assert.match(noReplay.text('ended').reason, /no finished game/);
+    a.ws.close();
+    await waitFor('the game to end', async () => (await (await fetch(`${server.url}games`)).json()).games.length === 0);
+
+    // The recording of this run stands in for a finished one.
+    const dir = playerDir(home, a.game);
+    fs.copyFileSync(path.join(dir, 'replay.part'), path.join(dir, 'replay'));
+    const stranger = wsClient(server.ws);
+    await stranger.opened;
+    stranger.send({ type: 'replay', token: '0'.repeat(32) });
+    await waitFor('a stranger to be refused', () => stranger.text('ended'));
+
+    const viewer = wsClient(server.ws);
+    await viewer.opened;
+    viewer.send({ type: 'replay', token: a.token });
+    await waitFor('the replay to start', () => viewer.text('playing'));
+    assert.equal(viewer.text('playing').replay, true);
+    await waitFor('the replay to show frames', () => viewer.frames.length > 2);
+    const lobby = (await (await fetch(`${server.url}games`)).json()).games;
+    assert.deepEqual(lobby.map((g) => [g.id, g.replay]), [[a.game, true]]);
+
+    // Playing again ends the replay and goes on with the saved game.
+    const back = await newPlayer(server, a.token);
+    assert.equal(back.text('playing').replay, false);
+    await turn(back);
+  } finally {
+    await server.stop('SIGTERM');
+  }
+});

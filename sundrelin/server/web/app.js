@@ -29,7 +29,9 @@ let cellW = 8;
 let cellH = 16;
 
 // What tests and curious players can read: the screen as text, the frames seen, gaps in them.
-const state = { role: 'none', seq: -1, frames: 0, gaps: 0, ended: null, game: null };
+const state = {
+  role: 'none', seq: -1, frames: 0, gaps: 0, ended: null, game: null, replay: false,
+};
 window.sundrelin = {
   state,
   text: () => {
@@ -169,8 +171,10 @@ function connect(hello) {
     } else if (msg.type === 'playing' || msg.type === 'watching') {
       state.role = msg.type === 'playing' ? 'player' : 'watcher';
       state.game = msg.game;
-      document.getElementById('mode').textContent =
-        msg.type === 'playing' ? 'Playing' : `Watching game ${msg.game} (read-only)`;
+      state.replay = !!msg.replay;
+      document.getElementById('mode').textContent = msg.type === 'watching'
+        ? `Watching game ${msg.game} (read-only)`
+        : msg.replay ? 'Replaying your last finished game (? for its keys)' : 'Playing';
       canvas.focus();
     } else if (msg.type === 'ended') {
       state.ended = msg.reason;
@@ -180,7 +184,9 @@ function connect(hello) {
     const role = state.role;
     state.role = 'none';
     const why = state.ended || 'The connection to the server was lost.';
-    if (hello.type === 'watch') {
+    if (hello.type === 'replay') {
+      showNotice(why, 'Play', () => { history.pushState(null, '', location.pathname); route(); });
+    } else if (hello.type === 'watch') {
       showNotice(why, 'Watch other games', () => { location.hash = '#lobby'; });
     } else {
       showNotice(role === 'player' ? `${why} Play again to go on.` : why, 'Play', play);
@@ -258,7 +264,8 @@ async function refreshLobby() {
       link.textContent = 'Watch';
       const td = document.createElement('td');
       td.append(link);
-      tr.append(cell(g.id), cell(g.depth || '-'), cell(g.turn), cell(idleText(g.idle)),
+      tr.append(cell(g.replay ? `${g.id} (replay)` : g.id), cell(g.depth || '-'), cell(g.turn),
+        cell(idleText(g.idle)),
         cell(g.watchers), td);
       return tr;
     }));
@@ -280,9 +287,11 @@ function route() {
   }
   lobby.hidden = true;
   const watch = /^#watch=([0-9a-f]{16})$/.exec(hash);
-  if (watch) {
+  if (hash === '#replay') {
+    connect({ type: 'replay', token: localStorage.getItem('sundrelin-token') || '' });
+  } else if (watch) {
     connect({ type: 'watch', game: watch[1] });
-  } else if (state.role !== 'player') {
+  } else if (state.role !== 'player' || state.replay) {
     play();
   }
 }
