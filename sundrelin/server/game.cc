@@ -22,8 +22,7 @@ constexpr size_t maxPendingInput = 4096;
 }  // namespace
 
 Game::Game(boost::asio::io_context& io, std::string id, pid_t pid, int fd, ExitHandler onExit)
-    : io(io),
-      id(std::move(id)),
+    : id(std::move(id)),
       pid(pid),
       sock(io, boost::asio::local::stream_protocol(), fd),
       killTimer(io),

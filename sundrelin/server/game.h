@@ -69,7 +69,6 @@ class Game : public std::enable_shared_from_this<Game> {
   void write();
   void broadcast(const std::string& frame);
 
-  boost::asio::io_context& io;
   std::string id;
   pid_t pid;
   boost::asio::local::stream_protocol::socket sock;
