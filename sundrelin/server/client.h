@@ -49,6 +49,7 @@ class Client : public std::enable_shared_from_this<Client> {
   Role role = Role::None;
   std::weak_ptr<Game> game;
   std::string playerId;
+  bool wantsReplay = false;  // the player asked for the replay of the last finished game
 
  private:
   struct outgoing {

@@ -247,15 +247,16 @@ void Server::play(const std::shared_ptr<Client>& c, const nlohmann::json& msg) {
     c->SendFrame(std::make_shared<const std::string>(g->Screen().Snapshot(g->Seq())));
     return;
   }
-  if (it != games.end()) {
-    // The last game of this player is still saving: the next one starts when it has ended.
-    if (auto old = waiting.find(*id); old != waiting.end()) {
-      old->second->End("The game was taken over by another window.");
-    }
-    waiting[*id] = c;
-    return;
+  startWhenFree(*id, c);
+}
+
+void Server::startWhenFree(const std::string& id, const std::shared_ptr<Client>& c) {
+  if (games.count(id) == 0) return startGame(id, c, c->wantsReplay);
+  // The last game of this player is still saving: the next one starts when it has ended.
+  if (auto old = waiting.find(id); old != waiting.end()) {
+    old->second->End("The game was taken over by another window.");
   }
-  startGame(*id, c);
+  waiting[id] = c;
 }
 
 void Server::replay(const std::shared_ptr<Client>& c, const nlohmann::json& msg) {
@@ -267,12 +268,13 @@ void Server::replay(const std::shared_ptr<Client>& c, const nlohmann::json& msg)
   if (!id || ::stat((players.HomeOf(*id) + "/sundrelin/replay").c_str(), &st) != 0) {
     return c->End("You have no finished game to replay yet.");
   }
-  if (games.count(*id) != 0) {
-    return c->End("Your game is still being played or saved: replay it once it has ended.");
+  if (const auto it = games.find(*id); it != games.end() && it->second->Running()) {
+    return c->End("Your game is still being played: replay it once it has ended.");
   }
   c->role = Client::Role::Player;
   c->playerId = *id;
-  startGame(*id, c, true);
+  c->wantsReplay = true;
+  startWhenFree(*id, c);
 }
 
 void Server::startGame(const std::string& id, const std::shared_ptr<Client>& c, bool replay) {
@@ -355,7 +357,7 @@ void Server::gameExited(Game& g, int status) {
   if (auto w = waiting.find(id); w != waiting.end()) {
     const std::shared_ptr<Client> next = w->second;
     waiting.erase(w);
-    startGame(id, next);
+    startGame(id, next, next->wantsReplay);
   }
 }
 

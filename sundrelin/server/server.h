@@ -65,6 +65,8 @@ class Server {
   void input(Client& c, const nlohmann::json& msg);
   // Starts the player's game and gives it the browser, or says why not.
   void startGame(const std::string& id, const std::shared_ptr<Client>& c, bool replay = false);
+  // Starts it once the player's last game (or replay) has ended.
+  void startWhenFree(const std::string& id, const std::shared_ptr<Client>& c);
   void gameExited(Game& g, int status);
   std::string lobby() const;
   size_t runningGames() const;

@@ -51,6 +51,10 @@ export async function startServer(home, extraArgs = []) {
   server.stop = async (signal = 'SIGTERM') => {
     if (!server.exited) child.kill(signal);
     await waitFor('the server to end', () => server.exited, 20000);
+    // In a sanitizer build, a report of the server or of a game (their stderr is one) fails.
+    if (/AddressSanitizer|runtime error:|LeakSanitizer/.test(server.log)) {
+      throw new Error(`a sanitizer reported:\n${server.log}`);
+    }
     return server.exited;
   };
   // The process id of a game's child, from the server's log.
