@@ -192,3 +192,22 @@ test('a player replays the recording of their last finished game, and nobody els
     await server.stop('SIGTERM');
   }
 });
+
+test('a game that does not end after its hang-up is killed and reported', async () => {
+  const home = freshDir('frozen');
+  const server = await startServer(home);
+  try {
+    const a = await newPlayer(server);
+    const b = await newPlayer(server);
+    await turn(a);
+    const pid = server.pidOf(a.game);
+    process.kill(pid, 'SIGSTOP');
+    a.ws.close();
+    await waitFor('the frozen game to be killed', () => server.log.includes(
+      `game ${a.game} (pid ${pid}) killed: it did not end within`), 20000);
+    await turn(b);
+  } finally {
+    const exit = await server.stop('SIGTERM');
+    assert.deepEqual(exit, { code: 0, signal: null });
+  }
+});
