@@ -12,10 +12,12 @@
 #include "sundrelin/persist/datalock.h"
 #include "sundrelin/persist/io.h"
 #include "sundrelin/persist/morgue.h"
+#include "sundrelin/pipe_child.h"
 #include "sundrelin/replay_export.h"
 #include "sundrelin/replay_run.h"
 #include "sundrelin/rules/settings.h"
 #include "sundrelin/rungame.h"
+#include "sundrelin/server/options.h"
 #include "tessera-term/driver.h"
 #include "tessera/log.h"
 #include "tessera/rand.h"
@@ -49,8 +51,10 @@ playLock lockForPlay() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const sundrelin::ParsedOptions parsed =
-      sundrelin::ParseOptions(std::vector<std::string>(argv, argv + argc));
+  const std::vector<std::string> args(argv, argv + argc);
+  if (sundrelin::IsPipeChild(args)) return sundrelin::RunPipeChild(args);
+  if (sundrelin::server::WantsServe(args)) return sundrelin::server::ServeMain(args);
+  const sundrelin::ParsedOptions parsed = sundrelin::ParseOptions(args);
   if (parsed.Exit) {
     std::fputs(parsed.Output.c_str(), parsed.Status == 0 ? stdout : stderr);
     return parsed.Status;

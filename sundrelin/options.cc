@@ -89,6 +89,8 @@ std::string Usage(const std::string& program) {
   text += "  --runs\n    \tprint the hall of fame and the most recent games, and exit\n";
   text += "  --version\n    \tprint version number (as -v)\n";
   text += "  -h, --help\n    \tshow this help\n";
+  text += "  --serve [HOST:]PORT\n    \tserve the game to browsers (HOST defaults to 127.0.0.1)\n";
+  text += "  --max-games N\n    \twith --serve, the most games at once (default 64)\n";
   return text;
 }
 

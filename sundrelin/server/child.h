@@ -1,0 +1,42 @@
+// Starting one game as a child process of the real game binary, in the pipe mode, with its own
+// data directory, a clean environment and resource limits, talking over a socket.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+
+#include "tessera/error.h"
+
+namespace sundrelin::server {
+
+// The hidden argument that runs one game on the pipe driver (fd PipeChildFd).
+inline constexpr char PipeChildFlag[] = "--pipe-child";
+inline constexpr int PipeChildFd = 3;
+// After PipeChildFlag: replay the last finished game of the data directory instead of playing.
+inline constexpr char PipeReplayFlag[] = "--replay";
+
+struct ChildLimits {
+  long CpuSeconds = 4 * 3600;   // a whole game uses a few processor minutes
+  long MemoryBytes = 2L << 30;  // address space; skipped under sanitizers
+  long FileBytes = 512L << 20;  // the largest file (the recording)
+  long OpenFiles = 64;
+};
+
+struct SpawnedChild {
+  pid_t Pid = -1;
+  int Fd = -1;  // the server's end of the socket; keys in, frames out
+  tessera::Error Err;
+};
+
+// Runs `program --pipe-child` (and --replay when replay is set) with HOME and LOCALAPPDATA set
+// to home (which the server made).
+SpawnedChild SpawnGame(const std::string& program, const std::string& home,
+                       const ChildLimits& limits, bool replay = false);
+
+// "exited with status 1", "killed by signal 9 (Killed)": how a child ended, from waitpid.
+std::string DescribeExit(int status);
+// Whether a child that ended so failed (a crash or a kill rather than its own exit 0).
+bool FailedExit(int status);
+
+}  // namespace sundrelin::server

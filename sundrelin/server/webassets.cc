@@ -1,0 +1,71 @@
+#include "sundrelin/server/webassets.h"
+
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+namespace sundrelin::server {
+
+namespace {
+
+struct assetFile {
+  const char* target;
+  const char* file;
+  const char* type;
+};
+
+constexpr assetFile assetFiles[] = {
+    {"/", "index.html", "text/html; charset=utf-8"},
+    {"/app.js", "app.js", "text/javascript; charset=utf-8"},
+    {"/style.css", "style.css", "text/css; charset=utf-8"},
+};
+
+std::string dirOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "." : path.substr(0, slash);
+}
+
+// The program's own path: the link /proc/self/exe, whatever the current directory.
+std::string selfPath(const std::string& fallback) {
+  char buf[4096];
+  const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+  return n > 0 ? std::string(buf, static_cast<size_t>(n)) : fallback;
+}
+
+bool readFile(const std::string& path, std::string& out) {
+  std::ifstream f(path, std::ios::binary);
+  if (!f) return false;
+  std::ostringstream text;
+  text << f.rdbuf();
+  out = text.str();
+  return true;
+}
+
+}  // namespace
+
+LoadedAssets LoadWebAssets(const std::string& programPath) {
+  std::vector<std::string> dirs = {dirOf(selfPath(programPath)) + "/../share/sundrelin/web"};
+#ifdef SUNDRELIN_WEB_SOURCE_DIR
+  dirs.push_back(SUNDRELIN_WEB_SOURCE_DIR);
+#endif
+  for (const std::string& dir : dirs) {
+    WebAssets assets{dir, {}};
+    bool complete = true;
+    for (const assetFile& f : assetFiles) {
+      WebAsset asset{f.type, {}};
+      if (!readFile(dir + "/" + f.file, asset.Body)) {
+        complete = false;
+        break;
+      }
+      assets.ByTarget[f.target] = std::move(asset);
+    }
+    if (complete) return {std::move(assets), {}};
+  }
+  std::string tried;
+  for (const std::string& dir : dirs) tried += " " + dir;
+  return {{}, tessera::Error("the page's files are in none of:" + tried)};
+}
+
+}  // namespace sundrelin::server
