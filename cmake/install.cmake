@@ -26,6 +26,6 @@ install(FILES ${PROJECT_BINARY_DIR}/man/sundrelin.6.gz DESTINATION ${CMAKE_INSTA
 
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
-# The browser page's assets, once the game has them.
+# The browser page's assets.
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/sundrelin/server/web/
-        DESTINATION ${SUNDRELIN_INSTALL_SHAREDIR}/web OPTIONAL)
+        DESTINATION ${SUNDRELIN_INSTALL_SHAREDIR}/web)

@@ -33,7 +33,7 @@ int ServeMain(const std::vector<std::string>& args) {
     return 1;
   }
   config.DataDir = dir.Path + "/server";
-  LoadedAssets assets = LoadWebAssets(args.empty() ? "" : args[0]);
+  LoadedAssets assets = LoadWebAssets();
   if (assets.Err) {
     tessera::LogLine(assets.Err.Text());
     return 1;

@@ -1,10 +1,11 @@
 #include "sundrelin/server/webassets.h"
 
-#include <unistd.h>
-
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <vector>
+
+#include "sundrelin/sharedir.h"
 
 namespace sundrelin::server {
 
@@ -22,18 +23,6 @@ constexpr assetFile assetFiles[] = {
     {"/style.css", "style.css", "text/css; charset=utf-8"},
 };
 
-std::string dirOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? "." : path.substr(0, slash);
-}
-
-// The program's own path: the link /proc/self/exe, whatever the current directory.
-std::string selfPath(const std::string& fallback) {
-  char buf[4096];
-  const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
-  return n > 0 ? std::string(buf, static_cast<size_t>(n)) : fallback;
-}
-
 bool readFile(const std::string& path, std::string& out) {
   std::ifstream f(path, std::ios::binary);
   if (!f) return false;
@@ -45,8 +34,11 @@ bool readFile(const std::string& path, std::string& out) {
 
 }  // namespace
 
-LoadedAssets LoadWebAssets(const std::string& programPath) {
-  std::vector<std::string> dirs = {dirOf(selfPath(programPath)) + "/../share/sundrelin/web"};
+LoadedAssets LoadWebAssets() {
+  std::vector<std::string> dirs;
+  if (const std::filesystem::path share = ShareDir(); !share.empty()) {
+    dirs.push_back((share / "web").string());
+  }
 #ifdef SUNDRELIN_WEB_SOURCE_DIR
   dirs.push_back(SUNDRELIN_WEB_SOURCE_DIR);
 #endif

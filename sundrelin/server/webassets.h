@@ -27,6 +27,6 @@ struct LoadedAssets {
 
 // The first folder of these that holds the page: <dir of program>/../share/sundrelin/web, then
 // the source tree's (for a build tree).
-LoadedAssets LoadWebAssets(const std::string& programPath);
+LoadedAssets LoadWebAssets();
 
 }  // namespace sundrelin::server
