@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bench/alloc_counter.h"
+#include "bench/living_player.h"
 #include "benchmark/benchmark.h"
 #include "sundrelin/perception/los.h"
 #include "sundrelin/persist/settings.h"
@@ -78,6 +79,7 @@ void run(benchmark::State& state, bool burning, int cycle) {
     const long before = allocations.load(std::memory_order_relaxed);
     EndTurn(g);
     allocs += allocations.load(std::memory_order_relaxed) - before;
+    if (!benchsupport::PlayerLives(state, g)) break;
     if (++turns == cycle) {
       state.PauseTiming();
       reset(g, terrain, burning);

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bench/living_player.h"
 #include "benchmark/benchmark.h"
 #include "sundrelin/interface/model.h"
 #include "sundrelin/persist/settings.h"
@@ -64,6 +65,7 @@ void BM_AutoexploreFirstLevel(benchmark::State& state) {
     stepMicros.push_back(std::chrono::duration<double, std::micro>(end - start).count());
     drawMicros.push_back(std::chrono::duration<double, std::micro>(end - drawn).count());
     ++levelSteps;
+    if (!benchsupport::PlayerLives(state, md.g)) break;
     // A level that exploration cannot finish still ends: nothing on it takes this many steps.
     if (!md.automatic && (explorationOver(md.g) || levelSteps > 20000)) {
       state.PauseTiming();

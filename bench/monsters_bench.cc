@@ -1,13 +1,15 @@
 // The end of a turn on fully populated levels at depths 1, 6 and 11, from the player's action to
 // the refreshed noise and sight of the next turn: for a waiting player, and for a player walking
-// to and fro in view of a patrolling guard. Heap allocations are counted per turn; the monsters'
-// sight (each monster in view, then the union of what they see) is also timed alone, for its
-// share of a turn.
+// to and fro in view of a patrolling guard. The player's health is put back before every turn,
+// so that no monster's blows add up to a death: every turn timed is a living player's, and the
+// benchmark fails if one is not. Heap allocations are counted per turn; the monsters' sight (each
+// monster in view, then the union of what they see) is also timed alone, for its share of a turn.
 #include <array>
 #include <atomic>
 #include <vector>
 
 #include "bench/alloc_counter.h"
+#include "bench/living_player.h"
 #include "benchmark/benchmark.h"
 #include "sundrelin/dungeon/levelgen.h"
 #include "sundrelin/monsters/monster.h"
@@ -22,11 +24,15 @@
 #include "tessera/log.h"
 
 using benchsupport::allocations;
+using benchsupport::PlayerLives;
 
 namespace sundrelin {
 namespace {
 
 using tessera::Point;
+
+// More than the monsters of a level deal in one turn.
+constexpr int32_t benchHealth = 1000;
 
 // A level of the depth, populated as in a game, with the monsters' turns queued.
 game populated(int32_t depth) {
@@ -36,7 +42,7 @@ game populated(int32_t depth) {
   InitFirstLevel(g, ProcessRand());
   g.rand.emplace(static_cast<uint64_t>(depth));
   g.Depth = depth;
-  g.Player.HP = 1000;
+  g.Player.HP = benchHealth;
   InitLevelStructures(g);
   GenDungeon(g, ProcessRand(), 1000 + static_cast<uint64_t>(depth));
   g.Events = tessera::rl::NewEventQueue<event>();
@@ -50,8 +56,10 @@ game populated(int32_t depth) {
 // Heap allocations made by the monsters' turns themselves, apart from the sight refresh.
 long turnAllocations = 0;
 
-// What the interface does after the turn: noise, sight and the monsters' sight.
+// What the interface does after the turn: noise, sight and the monsters' sight. The player's
+// health is restored first (one store).
 void turn(game& g) {
+  g.Player.HP = benchHealth;
   const long before = allocations.load(std::memory_order_relaxed);
   EndTurn(g);
   turnAllocations += allocations.load(std::memory_order_relaxed) - before;
@@ -106,6 +114,7 @@ void run(benchmark::State& state, bool walking) {
     const long before = allocations.load(std::memory_order_relaxed);
     act();
     allocs += allocations.load(std::memory_order_relaxed) - before;
+    if (!PlayerLives(state, g)) break;
   }
   long living = 0;
   for (const monster& m : g.Monsters) living += m.Dead ? 0 : 1;
@@ -124,6 +133,7 @@ void BM_MonsterSight(benchmark::State& state) {
   game g = populated(static_cast<int32_t>(state.range(0)));
   besidePatrol(g);
   for (int i = 0; i < 50; ++i) turn(g);
+  if (!PlayerLives(state, g)) return;
   long inView = 0;
   for (auto _ : state) {
     inView = 0;

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "bench/alloc_counter.h"
+#include "bench/living_player.h"
 #include "benchmark/benchmark.h"
 #include "sundrelin/interface/model.h"
 #include "sundrelin/interface/terminal.h"
@@ -29,7 +30,8 @@ namespace sundrelin {
 namespace {
 
 // A model playing a generated first level, and the two keys that walk the player to a
-// neighbouring floor cell and back.
+// neighbouring floor cell and back. The player's health is put back before every move (one
+// store), so that the blows of a monster that came near never add up to a death.
 struct walker {
   model md{tessera::NewGrid(80, 24)};
   tessera::Key there;
@@ -56,8 +58,17 @@ struct walker {
   }
 
   const tessera::Frame& move(tessera::frameDiff& diff, int64_t i) {
+    md.g.Player.HP = DefaultHealth;
     md.Update(tessera::MsgKeyDown{i % 2 == 0 ? there : back, {}, {}});
     return diff.computeFrame(md.Draw(), false);
+  }
+
+  // Whether the last key was a move of a living player; if not, the benchmark ends with an error.
+  bool Moving(benchmark::State& state) const {
+    if (!benchsupport::PlayerLives(state, md.g)) return false;
+    if (md.mode == modeNormal) return true;
+    state.SkipWithError("the moves left the map's normal mode");
+    return false;
   }
 };
 
@@ -70,7 +81,10 @@ void BM_MoveKeyToFrame(benchmark::State& state) {
   int64_t i = 0;
   double cells = 0;
   const long before = allocations.load();
-  for (auto _ : state) cells += static_cast<double>(w.move(diff, i++).Cells.size());
+  for (auto _ : state) {
+    cells += static_cast<double>(w.move(diff, i++).Cells.size());
+    if (!w.Moving(state)) break;
+  }
   const auto n = static_cast<double>(state.iterations());
   state.counters["cells/move"] = cells / n;
   state.counters["allocs/move"] = static_cast<double>(allocations.load() - before) / n;
@@ -111,6 +125,7 @@ void BM_MoveTerminalBytes(benchmark::State& state) {
   for (auto _ : state) {
     driver.Flush(w.move(diff, i++));
     bytes += static_cast<double>(drain(master));
+    if (!w.Moving(state)) break;
   }
   state.counters["bytes/move"] = bytes / static_cast<double>(state.iterations());
   driver.Close();
