@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fmt/format.h"
@@ -70,12 +71,23 @@ void writeCorpus(const fs::path& dir, const sundrelin::game& g) {
 }
 
 // FNV-1a of the game record without the workspaces of searches and sight, whose state follows
-// from how the game computed rather than from what happened in it.
-uint64_t recordDigest(const sundrelin::game& g) {
+// from how the game computed rather than from what happened in it, and with the player's fresh
+// data directory (which the log may name) written as "~".
+uint64_t recordDigest(const sundrelin::game& g, const std::string& home) {
   sundrelin::json j = g;
   for (const char* workspace : {"PR", "PRauto", "LightFOV"}) j.erase(workspace);
+  const std::string text = j.dump();
   uint64_t h = 14695981039346656037ull;
-  for (const uint8_t b : sundrelin::json::to_cbor(j)) h = (h ^ b) * 1099511628211ull;
+  auto add = [&h](std::string_view part) {
+    for (const char c : part) h = (h ^ static_cast<uint8_t>(c)) * 1099511628211ull;
+  };
+  size_t from = 0;
+  for (size_t at = text.find(home); at != std::string::npos; at = text.find(home, from)) {
+    add(std::string_view(text).substr(from, at - from));
+    add("~");
+    from = at + home.size();
+  }
+  add(std::string_view(text).substr(from));
   return h;
 }
 
@@ -119,8 +131,8 @@ int main(int argc, char** argv) {
     std::ofstream digests;
     if (!digest.empty()) {
       digests.open(fmt::format("{}-{}", digest, seed));
-      player.OnTurn = [&digests](const sundrelin::game& g) {
-        digests << fmt::format("{} {} {:016x}\n", g.Depth, g.Turn, recordDigest(g));
+      player.OnTurn = [&digests, home = home.string()](const sundrelin::game& g) {
+        digests << fmt::format("{} {} {:016x}\n", g.Depth, g.Turn, recordDigest(g, home));
       };
     }
     const soak::SoakResult r = player.Run(turns);
