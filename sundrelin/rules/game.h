@@ -17,6 +17,7 @@
 #include "sundrelin/magic/magaras.h"
 #include "sundrelin/magic/objects.h"
 #include "sundrelin/monsters/monster.h"
+#include "sundrelin/perception/reach.h"
 #include "sundrelin/perception/sight.h"
 #include "sundrelin/persist/stats.h"
 #include "sundrelin/rules/events.h"
@@ -235,6 +236,7 @@ struct game {
   std::vector<tessera::Point> mpath;  // the buffer of the monsters' jump-point paths
   tessera::paths::Neighbors nbs;
   std::optional<tessera::Rand> rand;  // shuffles lists of positions
+  reachCache reach;                   // which positions the monsters' searches can reach
 };
 
 // The range that the game's path workspaces cover: the whole level.
