@@ -230,6 +230,7 @@ struct game {
   bool LiberatedRudurad = false;
   bool LiberatedArtifact = false;
   tessera::rl::FOV mfov;
+  std::vector<monsterSightMemo> msight;  // by monster index
   tessera::paths::PathRange PR;
   tessera::paths::PathRange PRauto;  // reserved for automatic exploration
   std::vector<tessera::Point> autosources;
