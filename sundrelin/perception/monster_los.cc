@@ -50,15 +50,19 @@ namespace {
 
 // What the sight computation from the centre of rg reads: the class and kind of every cell of rg
 // and of its border (where diagonal squeezes look).
-void readView(const game& g, const lighter& lt, const tessera::Range& rg,
-              std::vector<uint16_t>& view) {
-  view.clear();
+void readView(const game& g, const tessera::Range& rg, std::vector<uint16_t>& view) {
+  const bool clouds = !g.Clouds.empty();
   const int32_t x0 = std::max(rg.Min.X - 1, 0);
   const int32_t x1 = std::min(rg.Max.X + 1, DungeonWidth);
-  for (int32_t y = std::max(rg.Min.Y - 1, 0); y < std::min(rg.Max.Y + 1, DungeonHeight); ++y) {
+  const int32_t y0 = std::max(rg.Min.Y - 1, 0);
+  const int32_t y1 = std::min(rg.Max.Y + 1, DungeonHeight);
+  view.resize(static_cast<size_t>(std::max(x1 - x0, 0) * std::max(y1 - y0, 0)));
+  uint16_t* out = view.data();
+  for (int32_t y = y0; y < y1; ++y) {
     for (int32_t x = x0; x < x1; ++x) {
-      const auto kind = static_cast<uint16_t>(terrain(g.Dungeon.Cell({x, y})));
-      view.push_back(static_cast<uint16_t>(kind << 4 | static_cast<uint16_t>(lt.ClassAt({x, y}))));
+      const cell kind = terrain(g.Dungeon.Cell({x, y}));
+      const sightClass c = SightClassOf(g, {x, y}, kind, clouds);
+      *out++ = static_cast<uint16_t>(kind << 4 | static_cast<uint16_t>(c));
     }
   }
 }
@@ -89,13 +93,13 @@ void ComputeLOS(game& g, monster& m) {
   m.LOS.clear();
   if (!valid(m.P)) return;
   mfovSetCenter(g, m.P);
-  lighter lt(MonsterRay, g);
-  lt.Read(g.mfov.Rg());
   const auto i = static_cast<size_t>(m.Index);
   if (g.msight.size() <= i) g.msight.resize(i + 1);
   monsterSightMemo& memo = g.msight[i];
-  readView(g, lt, g.mfov.Rg(), memo.next);
+  readView(g, g.mfov.Rg(), memo.next);
   if (!memo.valid || memo.from != m.P || memo.next != memo.view) {
+    lighter lt(MonsterRay, g);
+    lt.Read(g.mfov.Rg());
     castMonsterSight(g, lt, m, memo.seen);
     memo.valid = true;
     memo.from = m.P;

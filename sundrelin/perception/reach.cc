@@ -39,17 +39,19 @@ int passableNeighbors(const kindPather& kp, Point p) {
   return n;
 }
 
-// Whether the cache was made on the present terrain; the explored marks do not count.
+// Whether the cache was made on the present terrain; the explored marks do not count. Asked
+// before every search, so it reads the level row by row without a branch.
 bool current(const reachCache& c, const dungeon& d) {
   const size_t n = static_cast<size_t>(DungeonWidth * DungeonHeight);
-  if (c.terrain.size() != n) return false;
-  bool same = true;
+  if (c.terrain.size() != n || d.Grid.Size() != Point{DungeonWidth, DungeonHeight}) return false;
+  int32_t differ = 0;
   for (int32_t y = 0; y < DungeonHeight; ++y) {
+    const int32_t* row = c.terrain.data() + idx({0, y});
     for (int32_t x = 0; x < DungeonWidth; ++x) {
-      same &= c.terrain[static_cast<size_t>(idx({x, y}))] == terrain(d.Cell({x, y}));
+      differ |= (row[x] ^ d.Grid.AtU({x, y})) & ~ExploredBit;
     }
   }
-  return same;
+  return differ == 0;
 }
 
 void retake(reachCache& c, const dungeon& d) {

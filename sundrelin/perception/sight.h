@@ -48,4 +48,13 @@ struct monsterSightMemo {
   std::vector<tessera::Point> seen;  // in the order they were marked
 };
 
+// The sources and views of the last light map: light spreads the same from the same sources while
+// the classes of the cells within their reach stay the same. Transient.
+struct lightMemo {
+  bool valid = false;
+  std::vector<tessera::Point> sources;
+  std::vector<sightClass> view;  // each source's window with its border, source by source
+  std::vector<sightClass> next;  // the view of the current computation
+};
+
 }  // namespace sundrelin

@@ -204,6 +204,7 @@ struct game {
   PointMap<bool> MonsterLOS;
   std::optional<PointMap<bool>> MonsterTargLOS;
   tessera::rl::FOV LightFOV;
+  lightMemo lights;  // what LightFOV was last made from
   bool Resting = false;
   int32_t RestingTurns = 0;
   bool Autoexploring = false;
