@@ -51,9 +51,7 @@ std::span<const Point> simplePath::Neighbors(Point p) {
   return nb.Cardinal(p, passable);
 }
 
-bool notWall::operator()(Point p) const {
-  return valid(p) && terrain(g.Dungeon.Cell(p)) != WallCell;
-}
+noisePath::noisePath(const game& g) : cardinalPath({g.Dungeon}) {}
 
 bool playerPassable::operator()(Point p) const { return PlayerCanPass(g, p); }
 
