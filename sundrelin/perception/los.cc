@@ -67,25 +67,12 @@ class sourceList {
   std::vector<Point> more;
 };
 
-// The class of each terrain kind below the explored bit, doors closed; any other kind is open.
-constexpr std::array<sightClass, ExploredBit> terrainClasses = [] {
-  std::array<sightClass, ExploredBit> classes{};
-  classes.fill(sightClass::open);
-  classes[WallCell] = sightClass::wall;
-  classes[HoledWallCell] = sightClass::holed;
-  classes[FoliageCell] = sightClass::foliage;
-  classes[WindowCell] = sightClass::window;
-  classes[DoorCell] = sightClass::closedDoor;
-  return classes;
-}();
-
 }  // namespace
 
 sightClass SightClass(const game& g, Point p) {
   const cell kind = kindAt(g, p);
   if (hasCloud(g, p)) return kind == WallCell ? sightClass::cloudedWall : sightClass::cloud;
-  const sightClass c = kind >= 0 && kind < ExploredBit ? terrainClasses[static_cast<size_t>(kind)]
-                                                       : sightClass::open;
+  const sightClass c = TerrainSightClass(kind);
   // Only a creature standing in a doorway keeps the door open.
   if (c == sightClass::closedDoor && (livingMonsterAt(g, p) != nullptr || g.Player.P == p)) {
     return sightClass::open;
@@ -94,70 +81,13 @@ sightClass SightClass(const game& g, Point p) {
 }
 
 void lighter::Read(const tessera::Range& rg) {
+  const bool clouds = !g.Clouds.empty();
   for (int32_t y = rg.Min.Y; y < rg.Max.Y; ++y) {
     for (int32_t x = rg.Min.X; x < rg.Max.X; ++x) {
-      classes[static_cast<size_t>(idx({x, y}))] = SightClass(g, {x, y});
+      classes[static_cast<size_t>(idx({x, y}))] =
+          SightClassOf(g, {x, y}, kindAt(g, {x, y}), clouds);
     }
   }
-}
-
-int lighter::Cost(Point src, Point from, Point to) const {
-  const int m = MaxCostOf(rs);
-  const int step = DistanceManhattan(from, to);
-  if (from == src) {
-    const diagonalOpacity o = Diagonal(src, to);
-    if (o.blocked) return m;
-    return rs == TreeRay || !o.clear ? step : m - 1;
-  }
-  const sightClass c = ClassAt(from);
-  if (c == sightClass::wall || c == sightClass::cloud || c == sightClass::cloudedWall) return m;
-  const diagonalOpacity o = Diagonal(from, to);
-  if (o.blocked) return m;
-  switch (c) {
-    case sightClass::closedDoor:
-      return m;
-    case sightClass::foliage:
-      if (rs != TreeRay) return m + step - 3;
-      break;
-    case sightClass::holed:
-      return m + step - 3;
-    default:
-      break;
-  }
-  const int d = DistanceManhattan(from, src);
-  if (rs != TreeRay && o.clear) return std::max(m - d - 1, 1);
-  // A far window leaves only the budget for lit positions beyond it. The step stays positive, so
-  // that a window never brings what lies behind it nearer than the window itself.
-  if (rs == TreeRay && c == sightClass::window && d >= 12) return std::max(m - d - 1, 1);
-  return step;
-}
-
-int lighter::MaxCost(Point) const { return MaxCostOf(rs); }
-
-diagonalOpacity lighter::Diagonal(Point from, Point to) const {
-  const Point d = to.Sub(from);
-  if (std::abs(d.X) != 1 || std::abs(d.Y) != 1) return {};
-  diagonalOpacity o{.blocked = true, .clear = true};
-  // Whether the side cell leaves the squeeze open.
-  auto open = [this, &o](Point side) {
-    switch (ClassAt(side)) {
-      case sightClass::wall:
-      case sightClass::cloud:
-      case sightClass::cloudedWall:
-      case sightClass::holed:
-        return false;
-      case sightClass::foliage:
-        o.blocked = false;
-        return false;
-      case sightClass::window:
-        o.clear = false;
-        return false;
-      default:
-        return true;
-    }
-  };
-  if (open({to.X, from.Y}) || open({from.X, to.Y})) return {};
-  return o;
 }
 
 diagonalOpacity DiagonalOpaque(const game& g, Point from, Point to) {
@@ -165,6 +95,31 @@ diagonalOpacity DiagonalOpaque(const game& g, Point from, Point to) {
 }
 
 bool blocksSSCLOS(const game& g, Point p) { return kindAt(g, p) != WallCell; }
+
+namespace {
+
+// The cells light can reach from src, with their border.
+tessera::Range lightWindow(Point src) {
+  constexpr int32_t reach = MaxCostOf(LightRay) + 1;
+  return {{std::max(src.X - reach, 0), std::max(src.Y - reach, 0)},
+          {std::min(src.X + reach + 1, DungeonWidth), std::min(src.Y + reach + 1, DungeonHeight)}};
+}
+
+// What a light map reads: the classes of the window of each source, source by source.
+void readLightViews(const game& g, std::span<const Point> sources, std::vector<sightClass>& view) {
+  const bool clouds = !g.Clouds.empty();
+  view.clear();
+  for (const Point src : sources) {
+    const tessera::Range rg = lightWindow(src);
+    for (int32_t y = rg.Min.Y; y < rg.Max.Y; ++y) {
+      for (int32_t x = rg.Min.X; x < rg.Max.X; ++x) {
+        view.push_back(SightClassOf(g, {x, y}, kindAt(g, {x, y}), clouds));
+      }
+    }
+  }
+}
+
+}  // namespace
 
 void ComputeLights(game& g) {
   if (g.LightFOV.Rg().Empty()) g.LightFOV = tessera::rl::NewFOV(LevelRange);
@@ -183,7 +138,17 @@ void ComputeLights(game& g) {
   // Without sources the map comes out empty: when the last one was empty too (its last source
   // unlit), it is left as it is.
   if (sources.points().empty() && !g.LightFOV.At(g.LightFOV.Src()).second) return;
-  g.LightFOV.LightMap(lighter(LightRay, g), sources.points());
+  lightMemo& memo = g.lights;
+  readLightViews(g, sources.points(), memo.next);
+  if (memo.valid && std::ranges::equal(memo.sources, sources.points()) && memo.next == memo.view) {
+    return;
+  }
+  lighter lt(LightRay, g);
+  for (const Point src : sources.points()) lt.Read(lightWindow(src));
+  g.LightFOV.LightMap(lt, sources.points());
+  memo.valid = true;
+  memo.sources.assign(sources.points().begin(), sources.points().end());
+  memo.view.swap(memo.next);
 }
 
 bool Lighted(const game& g, Point p) {

@@ -3,13 +3,17 @@
 // seeing a position changes (explored map, remembered terrain, announcements, stopping travel).
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 #include "sundrelin/dungeon/cells.h"
 #include "sundrelin/perception/sight.h"
 #include "sundrelin/rules/pos.h"
 #include "tessera/grid.h"
+#include "tessera/paths/distance.h"
 #include "tessera/rl/fov.h"
 
 namespace sundrelin {
@@ -46,6 +50,57 @@ struct diagonalOpacity {
 // What sight makes of the cell at p now.
 sightClass SightClass(const game& g, tessera::Point p);
 
+// The class of each terrain kind below the explored bit, doors closed; any other kind is open.
+inline constexpr std::array<sightClass, ExploredBit> terrainSightClasses = [] {
+  std::array<sightClass, ExploredBit> classes{};
+  classes.fill(sightClass::open);
+  classes[WallCell] = sightClass::wall;
+  classes[HoledWallCell] = sightClass::holed;
+  classes[FoliageCell] = sightClass::foliage;
+  classes[WindowCell] = sightClass::window;
+  classes[DoorCell] = sightClass::closedDoor;
+  return classes;
+}();
+
+constexpr sightClass TerrainSightClass(cell kind) {
+  return kind >= 0 && kind < ExploredBit ? terrainSightClasses[static_cast<size_t>(kind)]
+                                         : sightClass::open;
+}
+
+// SightClass of the cell at p of terrain kind `kind`, for computations that read many cells:
+// clouds tells whether the level has any, and only they and doors need more than the kind.
+inline sightClass SightClassOf(const game& g, tessera::Point p, cell kind, bool clouds) {
+  const sightClass c = TerrainSightClass(kind);
+  if (clouds || c == sightClass::closedDoor) [[unlikely]]
+    return SightClass(g, p);
+  return c;
+}
+
+// How each sight class acts on a step out of it and on a diagonal squeezing past it, looked up by
+// the costs below, which the vision and light spreads call twice per cell.
+struct sightClassRole {
+  bool stops = false;     // nothing goes on from it
+  bool thickens = false;  // a step out of it costs the budget less 3, from a tree top too
+  bool foliage = false;   // as thickens, but not from a tree top
+  bool squeezes = false;  // a diagonal past it is narrowed
+  bool screens = false;   // a narrowed diagonal past it is not blocked
+  bool frosts = false;    // a narrowed diagonal past it is not clear
+  bool window = false;
+};
+
+inline constexpr std::array<sightClassRole, 9> sightClassRoles = [] {
+  std::array<sightClassRole, 9> roles{};
+  auto at = [&roles](sightClass c) -> sightClassRole& { return roles[static_cast<size_t>(c)]; };
+  at(sightClass::wall) = {.stops = true, .squeezes = true};
+  at(sightClass::cloud) = {.stops = true, .squeezes = true};
+  at(sightClass::cloudedWall) = {.stops = true, .squeezes = true};
+  at(sightClass::closedDoor) = {.stops = true};
+  at(sightClass::holed) = {.thickens = true, .squeezes = true};
+  at(sightClass::foliage) = {.foliage = true, .squeezes = true, .screens = true};
+  at(sightClass::window) = {.squeezes = true, .frosts = true, .window = true};
+  return roles;
+}();
+
 // Foliage, holed walls, clouds, closed doors and squeezed diagonals make sight progressively
 // opaque; from a tree top foliage does not hinder. A computation asks about every cell several
 // times, so Read takes in a range once; cells outside it are looked up in the game.
@@ -53,19 +108,53 @@ class lighter final : public tessera::rl::Lighter {
  public:
   lighter(raystyle rs, const game& g) : rs(rs), g(g) {}
   void Read(const tessera::Range& rg);
-  int Cost(tessera::Point src, tessera::Point from, tessera::Point to) const override;
-  int MaxCost(tessera::Point src) const override;
-  sightClass ClassAt(tessera::Point p) const {
+  [[gnu::always_inline]] int Cost(tessera::Point src, tessera::Point from,
+                                  tessera::Point to) const override {
+    const int m = MaxCostOf(rs);
+    const int step = tessera::paths::DistanceManhattan(from, to);
+    if (from == src) {
+      const diagonalOpacity o = Diagonal(src, to);
+      if (o.blocked) return m;
+      return rs == TreeRay || !o.clear ? step : m - 1;
+    }
+    const sightClass c = ClassAt(from);
+    const sightClassRole& role = roleOf(c);
+    if (role.stops) return m;
+    const diagonalOpacity o = Diagonal(from, to);
+    if (o.blocked) return m;
+    if (role.thickens || (role.foliage && rs != TreeRay)) return m + step - 3;
+    const int d = tessera::paths::DistanceManhattan(from, src);
+    if (rs != TreeRay && o.clear) return std::max(m - d - 1, 1);
+    // A far window leaves only the budget for lit positions beyond it. The step stays positive,
+    // so that a window never brings what lies behind it nearer than the window itself.
+    if (rs == TreeRay && role.window && d >= 12) return std::max(m - d - 1, 1);
+    return step;
+  }
+  int MaxCost(tessera::Point) const override { return MaxCostOf(rs); }
+  [[gnu::always_inline]] sightClass ClassAt(tessera::Point p) const {
     const sightClass c = valid(p) ? classes[static_cast<size_t>(idx(p))] : sightClass::unread;
     return c != sightClass::unread ? c : SightClass(g, p);
   }
-  diagonalOpacity Diagonal(tessera::Point from, tessera::Point to) const;
+  // Whether a diagonal step squeezes between two side cells that narrow it.
+  [[gnu::always_inline]] diagonalOpacity Diagonal(tessera::Point from, tessera::Point to) const {
+    const tessera::Point d = to.Sub(from);
+    if (std::abs(d.X) != 1 || std::abs(d.Y) != 1) return {};
+    const sightClassRole& a = roleOf(ClassAt({to.X, from.Y}));
+    if (!a.squeezes) return {};
+    const sightClassRole& b = roleOf(ClassAt({from.X, to.Y}));
+    if (!b.squeezes) return {};
+    return {.blocked = !a.screens && !b.screens, .clear = !a.frosts && !b.frosts};
+  }
   const sightCells& Cells() const { return classes; }
 
   raystyle rs;
   const game& g;
 
  private:
+  static const sightClassRole& roleOf(sightClass c) {
+    return sightClassRoles[static_cast<size_t>(c)];
+  }
+
   sightCells classes{};
 };
 

@@ -442,3 +442,67 @@ TEST(LOSTest, RayRunsBackFromTheTarget) {
 
 }  // namespace
 }  // namespace sundrelin
+
+namespace sundrelin {
+namespace {
+
+std::vector<Point> litCells(const game& g) {
+  std::vector<Point> ps;
+  for (int32_t y = 0; y < DungeonHeight; ++y) {
+    for (int32_t x = 0; x < DungeonWidth; ++x) {
+      if (Lighted(g, {x, y})) ps.push_back({x, y});
+    }
+  }
+  return ps;
+}
+
+// A screen of three cells of kind c across row 4 at x, from row 3 to row 5.
+void screenAt(game& g, int32_t x, cell c) {
+  for (int32_t y = 3; y <= 5; ++y) g.Dungeon.SetCell({x, y}, c);
+}
+
+TEST(LightsTest, AKeptLightMapFollowsItsSourcesAndWhatTheyLight) {
+  const std::vector<std::string_view> room = {
+      "..............................", "..............................",
+      "..............................", "..............................",
+      ".....☼......@.......b.........", "..............................",
+      "..............................", "..............................",
+      "..............................",
+  };
+  struct tc {
+    std::string name;
+    void (*change)(game&);
+  };
+  const tc cases[] = {
+      {"the fire goes out",
+       [](game& g) {
+         g.Objects.Lights[{5, 4}] = false;
+       }},
+      {"the kerejat moves",
+       [](game& g) {
+         g.Monsters[0].P = {22, 6};
+       }},
+      {"the kerejat is confused", [](game& g) { g.Monsters[0].Statuses[MonsConfused] = 3; }},
+      {"walls rise by the fire", [](game& g) { screenAt(g, 7, WallCell); }},
+      {"doors by the kerejat", [](game& g) { screenAt(g, 18, DoorCell); }},
+      {"fog by the kerejat",
+       [](game& g) {
+         for (int32_t y = 3; y <= 5; ++y) g.Clouds[{22, y}] = CloudFog;
+       }},
+  };
+  for (const tc& c : cases) {
+    game g = levelOf(room);
+    ComputeLights(g);
+    const std::vector<Point> before = litCells(g);
+    c.change(g);
+    ComputeLights(g);
+    const std::vector<Point> kept = litCells(g);
+    g.lights = {};
+    ComputeLights(g);
+    EXPECT_EQ(kept, litCells(g)) << c.name;
+    EXPECT_NE(kept, before) << c.name << " changes the light";
+  }
+}
+
+}  // namespace
+}  // namespace sundrelin

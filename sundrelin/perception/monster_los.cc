@@ -1,7 +1,9 @@
 // What monsters see: each monster's line of sight through the shared vision workspace, whether
 // it spots the player at a position (view cone, darkness, hiding places and the player's magic),
 // and the union of what the monsters in view see.
+#include <algorithm>
 #include <span>
+#include <vector>
 
 #include "sundrelin/monsters/monster.h"
 #include "sundrelin/perception/los.h"
@@ -44,16 +46,33 @@ void mfovSetCenter(game& g, Point p) {
   }
 }
 
-void ComputeLOS(game& g, monster& m) {
-  if (!hasSight(m.Kind)) return;
-  m.LOS.clear();
-  if (!valid(m.P)) return;
-  mfovSetCenter(g, m.P);
-  const lighter lt(MonsterRay, g);
+namespace {
+
+// What the sight computation from the centre of rg reads: the class and kind of every cell of rg
+// and of its border (where diagonal squeezes look).
+void readView(const game& g, const tessera::Range& rg, std::vector<uint16_t>& view) {
+  const bool clouds = !g.Clouds.empty();
+  const int32_t x0 = std::max(rg.Min.X - 1, 0);
+  const int32_t x1 = std::min(rg.Max.X + 1, DungeonWidth);
+  const int32_t y0 = std::max(rg.Min.Y - 1, 0);
+  const int32_t y1 = std::min(rg.Max.Y + 1, DungeonHeight);
+  view.resize(static_cast<size_t>(std::max(x1 - x0, 0) * std::max(y1 - y0, 0)));
+  uint16_t* out = view.data();
+  for (int32_t y = y0; y < y1; ++y) {
+    for (int32_t x = x0; x < x1; ++x) {
+      const cell kind = terrain(g.Dungeon.Cell({x, y}));
+      const sightClass c = SightClassOf(g, {x, y}, kind, clouds);
+      *out++ = static_cast<uint16_t>(kind << 4 | static_cast<uint16_t>(c));
+    }
+  }
+}
+
+void castMonsterSight(game& g, const lighter& lt, monster& m, std::vector<Point>& seen) {
   const std::span<const tessera::rl::LightNode> nodes = g.mfov.VisionMap(lt, m.P);
   g.mfov.SSCVisionMap(
       m.P, monsterSightRadius, [&g](Point p) { return blocksSSCLOS(g, p); }, false);
-  m.LOS[m.P] = true;
+  seen.clear();
+  seen.push_back(m.P);
   for (const tessera::rl::LightNode& n : nodes) {
     if (n.P == m.P || !valid(n.P) || n.Cost >= monsterSightLimit || !g.mfov.Visible(n.P)) {
       continue;
@@ -63,8 +82,30 @@ void ComputeLOS(game& g, monster& m) {
     if (const auto [parent, ok] = g.mfov.From(lt, n.P); ok && Hides(g.Dungeon.Cell(parent.P))) {
       continue;
     }
-    m.LOS[n.P] = true;
+    seen.push_back(n.P);
   }
+}
+
+}  // namespace
+
+void ComputeLOS(game& g, monster& m) {
+  if (!hasSight(m.Kind)) return;
+  m.LOS.clear();
+  if (!valid(m.P)) return;
+  mfovSetCenter(g, m.P);
+  const auto i = static_cast<size_t>(m.Index);
+  if (g.msight.size() <= i) g.msight.resize(i + 1);
+  monsterSightMemo& memo = g.msight[i];
+  readView(g, g.mfov.Rg(), memo.next);
+  if (!memo.valid || memo.from != m.P || memo.next != memo.view) {
+    lighter lt(MonsterRay, g);
+    lt.Read(g.mfov.Rg());
+    castMonsterSight(g, lt, m, memo.seen);
+    memo.valid = true;
+    memo.from = m.P;
+    memo.view.swap(memo.next);
+  }
+  for (const Point p : memo.seen) m.LOS[p] = true;
 }
 
 bool Sees(const game& g, const monster& m, Point p) {

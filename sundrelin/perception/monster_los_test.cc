@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -202,6 +203,69 @@ TEST(NoiseTest, ThePlayerHearsMonstersOutOfSight) {
       EXPECT_EQ(logTexts(g), std::vector<std::string>{c.line}) << String(c.kind);
       EXPECT_TRUE(g.Noise.contains({3, 0}));
     }
+  }
+}
+
+}  // namespace
+}  // namespace sundrelin
+
+namespace sundrelin {
+namespace {
+
+std::vector<Point> seenCells(const monster& m) {
+  std::vector<Point> ps;
+  for (const auto& [p, in] : m.LOS) {
+    if (in) ps.push_back(p);
+  }
+  std::sort(ps.begin(), ps.end(), [](Point a, Point b) { return idx(a) < idx(b); });
+  return ps;
+}
+
+TEST(MonsterSightTest, AKeptSightFollowsWhatChangesInView) {
+  const std::vector<std::string_view> room = {
+      "@.........", "..........", "g...+.....", "..........", "..........",
+  };
+  struct tc {
+    std::string name;
+    void (*change)(game&);
+  };
+  const tc cases[] = {
+      {"a wall rises",
+       [](game& g) {
+         g.Dungeon.SetCell({2, 2}, WallCell);
+       }},
+      {"a wall falls",
+       [](game& g) {
+         g.Dungeon.SetCell({4, 2}, GroundCell);
+       }},
+      {"fog drifts in",
+       [](game& g) {
+         g.Clouds[{2, 2}] = CloudFog;
+       }},
+      {"a barrel is set down",
+       [](game& g) {
+         g.Dungeon.SetCell({2, 3}, BarrelCell);
+       }},
+      {"someone holds the door",
+       [](game& g) {
+         g.Player.P = {4, 2};
+       }},
+      {"the guard steps",
+       [](game& g) {
+         g.Monsters[0].P = {0, 3};
+       }},
+  };
+  for (const tc& c : cases) {
+    game g = watched(room);
+    monster& m = g.Monsters[0];
+    const std::vector<Point> before = seenCells(m);
+    c.change(g);
+    ComputeLOS(g, m);
+    const std::vector<Point> kept = seenCells(m);
+    g.msight.clear();
+    ComputeLOS(g, m);
+    EXPECT_EQ(kept, seenCells(m)) << c.name;
+    EXPECT_NE(kept, before) << c.name << " changes the sight";
   }
 }
 

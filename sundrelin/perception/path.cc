@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "sundrelin/perception/reach.h"
 #include "sundrelin/rules/game.h"
 #include "sundrelin/rules/player.h"
 #include "sundrelin/rules/settings.h"
@@ -50,9 +51,7 @@ std::span<const Point> simplePath::Neighbors(Point p) {
   return nb.Cardinal(p, passable);
 }
 
-bool notWall::operator()(Point p) const {
-  return valid(p) && terrain(g.Dungeon.Cell(p)) != WallCell;
-}
+noisePath::noisePath(const game& g) : cardinalPath({g.Dungeon}) {}
 
 bool playerPassable::operator()(Point p) const { return PlayerCanPass(g, p); }
 
@@ -106,7 +105,29 @@ bool monPath::CanPatrolPass(Point p) const {
   return CanPass(pass.g, pass.m, p) && IsNormalPatrolWay(pass.g.Dungeon.Cell(p));
 }
 
+// Advances the game's shuffle generator as a monster search that settled every cell it could reach
+// from `from` would: one shuffle of k neighbours for each cell listed in ns[k - 1].
+void skipSearchShuffles(game& g, const std::array<int32_t, 4>& ns) {
+  if (!g.rand) g.rand.emplace(NextSeed());
+  tessera::Rand rd = *g.rand;
+  for (int k = 1; k <= 4; ++k) {
+    for (int32_t c = 0; c < ns[static_cast<size_t>(k - 1)]; ++c) {
+      for (int i = 0; i < k; ++i) rd.IntN(k - i);
+    }
+  }
+  *g.rand = rd;
+}
+
 std::span<const Point> APath(game& g, const monster& m, Point from, Point to) {
+  // A goal out of reach is known from the level's components, and the search that would have
+  // found nothing leaves only its shuffles' draws behind.
+  if (from != to && valid(from) && valid(to) && g.PR.Range() == LevelRange) {
+    const reachLabels& r = ReachLabels(g, MonsterStepKinds(m));
+    if (!Reachable(r, from, to)) {
+      skipSearchShuffles(g, SearchDegrees(r, from));
+      return {};
+    }
+  }
   // Sight of the player or of the goal calls for the exact costs of A*.
   constexpr int nearby = 12;
   const bool near = m.State == Hunting || DistanceManhattan(g.Player.P, from) <= nearby ||

@@ -44,8 +44,8 @@ struct onLevel {
 };
 
 struct notWall {
-  const game& g;
-  bool operator()(tessera::Point p) const;
+  const sundrelin::dungeon& d;
+  bool operator()(tessera::Point p) const { return valid(p) && terrain(d.Cell(p)) != WallCell; }
 };
 
 struct playerPassable {
@@ -153,7 +153,7 @@ class jumpPath final : public shuffledPath<playerPassable> {
 // Noise, fog and illusions: everything but walls.
 class noisePath final : public cardinalPath<notWall> {
  public:
-  explicit noisePath(const game& g) : cardinalPath({g}) {}
+  explicit noisePath(const game& g);
 };
 
 // A monster's ways, in shuffled order: other creatures are obstacles that cost dear, an earth

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "sundrelin/rules/pos.h"
 #include "tessera/grid.h"
@@ -35,6 +36,25 @@ struct sightMemo {
   tessera::Range rg;
   sightCells cells{};
   PointSet seen;
+};
+
+// The view and the result of a monster's last sight computation: a monster sees the same from
+// the same place while the classes and kinds of the cells around it stay the same. Transient.
+struct monsterSightMemo {
+  bool valid = false;
+  tessera::Point from;
+  std::vector<uint16_t> view;        // per cell of the view and its border: kind << 4 | class
+  std::vector<uint16_t> next;        // the view of the current computation
+  std::vector<tessera::Point> seen;  // in the order they were marked
+};
+
+// The sources and views of the last light map: light spreads the same from the same sources while
+// the classes of the cells within their reach stay the same. Transient.
+struct lightMemo {
+  bool valid = false;
+  std::vector<tessera::Point> sources;
+  std::vector<sightClass> view;  // each source's window with its border, source by source
+  std::vector<sightClass> next;  // the view of the current computation
 };
 
 }  // namespace sundrelin

@@ -16,6 +16,7 @@
 #include "sundrelin/magic/magaras.h"
 #include "sundrelin/magic/objects.h"
 #include "sundrelin/monsters/monster.h"
+#include "sundrelin/perception/reach.h"
 #include "sundrelin/perception/sight.h"
 #include "sundrelin/rules/events.h"
 #include "sundrelin/rules/log.h"
@@ -204,6 +205,7 @@ struct game {
   PointMap<bool> MonsterLOS;
   std::optional<PointMap<bool>> MonsterTargLOS;
   tessera::rl::FOV LightFOV;
+  lightMemo lights;  // what LightFOV was last made from
   bool Resting = false;
   int32_t RestingTurns = 0;
   bool Autoexploring = false;
@@ -230,12 +232,14 @@ struct game {
   bool LiberatedRudurad = false;
   bool LiberatedArtifact = false;
   tessera::rl::FOV mfov;
+  std::vector<monsterSightMemo> msight;  // by monster index
   tessera::paths::PathRange PR;
   tessera::paths::PathRange PRauto;  // reserved for automatic exploration
   std::vector<tessera::Point> autosources;
   std::vector<tessera::Point> mpath;  // the buffer of the monsters' jump-point paths
   tessera::paths::Neighbors nbs;
   std::optional<tessera::Rand> rand;  // shuffles lists of positions
+  reachCache reach;                   // which positions the monsters' searches can reach
 };
 
 // The range that the game's path workspaces cover: the whole level.

@@ -2,8 +2,10 @@
 // goes, and prints a line per seed. On a failure it prints the seed and the messages given to the
 // game, and writes them to soak-failure-SEED.txt in the working directory. With --corpus it also
 // writes the fuzz targets' seed inputs that the games make: saves and game records at several
-// depths, and the configuration.
-//   soak --turns N [--corpus DIR] SEED...
+// depths, and the configuration. With --digest it writes, for each turn, a digest of the game
+// record without its search and sight workspaces to FILE-SEED, so that two builds can be shown to
+// play the same games.
+//   soak --turns N [--corpus DIR] [--digest FILE] SEED...
 #include <stdlib.h>
 
 #include <chrono>
@@ -11,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fmt/format.h"
@@ -43,7 +46,7 @@ void reportFailure(uint64_t seed, const soak::SoakResult& r) {
 }
 
 int usage() {
-  std::fputs("usage: soak --turns N [--corpus DIR] SEED...\n", stderr);
+  std::fputs("usage: soak --turns N [--corpus DIR] [--digest FILE] SEED...\n", stderr);
   return 2;
 }
 
@@ -67,12 +70,34 @@ void writeCorpus(const fs::path& dir, const sundrelin::game& g) {
   if (g.Depth == 1) writeBytes(games / "depth1_record", 0, sundrelin::EncodeGame(g));
 }
 
+// FNV-1a of the game record without the workspaces of searches and sight, whose state follows
+// from how the game computed rather than from what happened in it, and with the player's fresh
+// data directory (which the log may name) written as "~".
+uint64_t recordDigest(const sundrelin::game& g, const std::string& home) {
+  sundrelin::json j = g;
+  for (const char* workspace : {"PR", "PRauto", "LightFOV"}) j.erase(workspace);
+  const std::string text = j.dump();
+  uint64_t h = 14695981039346656037ull;
+  auto add = [&h](std::string_view part) {
+    for (const char c : part) h = (h ^ static_cast<uint8_t>(c)) * 1099511628211ull;
+  };
+  size_t from = 0;
+  for (size_t at = text.find(home); at != std::string::npos; at = text.find(home, from)) {
+    add(std::string_view(text).substr(from, at - from));
+    add("~");
+    from = at + home.size();
+  }
+  add(std::string_view(text).substr(from));
+  return h;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   int64_t turns = 0;
   std::vector<uint64_t> seeds;
   std::string corpus;
+  std::string digest;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     try {
@@ -80,6 +105,8 @@ int main(int argc, char** argv) {
         turns = std::stoll(argv[++i]);
       } else if (arg == "--corpus" && i + 1 < argc) {
         corpus = argv[++i];
+      } else if (arg == "--digest" && i + 1 < argc) {
+        digest = argv[++i];
       } else {
         seeds.push_back(std::stoull(arg));
       }
@@ -100,6 +127,13 @@ int main(int argc, char** argv) {
     soak::SoakPlayer player(seed);
     if (!corpus.empty()) {
       player.OnNewDepth = [&corpus](const sundrelin::game& g) { writeCorpus(corpus, g); };
+    }
+    std::ofstream digests;
+    if (!digest.empty()) {
+      digests.open(fmt::format("{}-{}", digest, seed));
+      player.OnTurn = [&digests, home = home.string()](const sundrelin::game& g) {
+        digests << fmt::format("{} {} {:016x}\n", g.Depth, g.Turn, recordDigest(g, home));
+      };
     }
     const soak::SoakResult r = player.Run(turns);
     const double seconds =

@@ -215,6 +215,7 @@ void SoakPlayer::check() {
     if (g.Turn > lastTurn) result.Turns += g.Turn - lastTurn;
     lastTurn = g.Turn;
     stalled = 0;
+    if (OnTurn) OnTurn(g);
   } else {
     ++stalled;
   }

@@ -34,6 +34,8 @@ class SoakPlayer {
 
   // Called with the game whenever it reaches a depth no game of this player reached before.
   std::function<void(const sundrelin::game&)> OnNewDepth;
+  // Called with the game whenever its turn counter changed.
+  std::function<void(const sundrelin::game&)> OnTurn;
 
  private:
   void newGame();
