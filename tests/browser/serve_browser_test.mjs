@@ -16,7 +16,8 @@ async function pressUntil(page, keys, changed) {
     const before = await screenOf(page);
     await page.keyboard.press(key);
     try {
-      return await waitFor(`${key} to act`, async () => changed(before, await screenOf(page)), 1500);
+      // Long enough for a loaded machine; a key that does not act costs this much.
+      return await waitFor(`${key} to act`, async () => changed(before, await screenOf(page)), 3000);
     } catch {
       // blocked that way: try the next key
     }
@@ -182,9 +183,11 @@ test('finished games are listed in the lobby and anyone can replay one', async (
       return s.replay && s.frames > 0;
     });
     assert.equal(await viewer.$eval('#lobby', (l) => l.hidden), true);
-    // The recording shows the game from its welcome screen.
-    await waitFor('the recorded game on the screen',
-      async () => (await screenOf(viewer)).join('\n').includes('SUNDRELIN'));
+    // The recording plays on to the game's first turn, where it was left.
+    await waitFor('the recorded game on the screen', async () => {
+      const status = statusOf(await screenOf(viewer));
+      return status && status.depth === 1;
+    });
     assert.match(server.log, new RegExp(`replay [0-9a-f]{16} of run ${runs.best[0].replay} started`));
   } finally {
     await browser.close();
