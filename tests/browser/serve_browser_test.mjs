@@ -156,7 +156,8 @@ test('finished games are listed in the lobby and anyone can replay one', async (
     await startPlaying(winner, server.url);
     const { game } = await stateOf(winner);
     await winner.close();
-    await waitFor('the game to be saved', async () => (await (await fetch(`${server.url}games`)).json()).games.length === 0);
+    // Its recording is whole once the game has ended, not when it leaves the lobby's list.
+    await waitFor('the game to be saved', () => server.log.includes(`game ${game} ended`));
     keepAsFinished(playerDir(home, game), '2027-01-04T11-50-00Z-seed-18446744073709551557');
 
     const runs = await waitFor('both games in the lists', async () => {
