@@ -29,7 +29,7 @@ struct ServeConfig {
   uint16_t Port = 0;  // 0: any free port (tests read it back)
   size_t MaxGames = 64;
   // Replays of finished games at once, counted apart from the games: a replay is light, and a
-  // full server still shows them.
+  // server full of games still shows them.
   size_t MaxReplays = 16;
   size_t ListedRuns = 20;  // games of each list of finished games in the lobby
   std::string DataDir;     // players' folders go in DataDir/players

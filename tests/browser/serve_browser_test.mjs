@@ -9,6 +9,7 @@ import { test } from 'node:test';
 
 import {
   freshDir, heroOf, launchBrowser, playerDir, screenOf, startServer, stateOf, statusOf, waitFor,
+  wsClient,
 } from './harness.mjs';
 
 async function pressUntil(page, keys, changed) {
@@ -135,7 +136,7 @@ function keepAsFinished(dir, name) {
 
 test('finished games are listed in the lobby and anyone can replay one', async () => {
   const home = freshDir('runs');
-  const server = await startServer(home);
+  const server = await startServer(home, ['--max-replays', '1']);
   const browser = await launchBrowser();
   try {
     // Quitting without saving ends a game at once; it keeps no recording.
@@ -190,6 +191,18 @@ test('finished games are listed in the lobby and anyone can replay one', async (
       return status && status.depth === 1;
     });
     assert.match(server.log, new RegExp(`replay [0-9a-f]{16} of run ${runs.best[0].replay} started`));
+
+    // Replays have a limit of their own: one more is refused, a game still starts.
+    const second = wsClient(server.ws);
+    await second.opened;
+    second.send({ type: 'replay', run: runs.best[0].replay });
+    await waitFor('the second replay to be refused', () => second.closed);
+    assert.match(second.text('ended').reason, /as many replays as it can: 1/);
+    const player = wsClient(server.ws);
+    await player.opened;
+    player.send({ type: 'play' });
+    await waitFor('a game to start', () => player.text('playing'));
+    assert.equal((await stateOf(viewer)).ended, null);
   } finally {
     await browser.close();
     const exit = await server.stop();
