@@ -91,6 +91,7 @@ std::string Usage(const std::string& program) {
   text += "  -h, --help\n    \tshow this help\n";
   text += "  --serve [HOST:]PORT\n    \tserve the game to browsers (HOST defaults to 127.0.0.1)\n";
   text += "  --max-games N\n    \twith --serve, the most games at once (default 64)\n";
+  text += "  --max-replays N\n    \twith --serve, the most replays at once (default 16)\n";
   return text;
 }
 

@@ -89,14 +89,6 @@ bool isISODate(std::string_view s) {
          allDigits(s.substr(11, 2)) && allDigits(s.substr(14, 2)) && allDigits(s.substr(17, 2));
 }
 
-// A file name of the morgue, without a path, a leading dot or anything a shell would read.
-bool isMorgueName(std::string_view s) {
-  if (s.size() > maxMorgueNameLength || (!s.empty() && s[0] == '-')) return false;
-  return std::all_of(s.begin(), s.end(), [](char c) {
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '-';
-  });
-}
-
 struct runFields {
   const runJson& j;
   std::string problem;
@@ -219,6 +211,13 @@ runEntry NewRunEntry(const game& g, std::chrono::system_clock::time_point end) {
   return e;
 }
 
+bool IsMorgueName(std::string_view s) {
+  if (s.size() > maxMorgueNameLength || (!s.empty() && s[0] == '-')) return false;
+  return std::all_of(s.begin(), s.end(), [](char c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '-';
+  });
+}
+
 std::string EncodeRunLine(const runEntry& e) {
   runJson j;
   j["date"] = e.Date;
@@ -261,7 +260,7 @@ decodedRunLine DecodeRunLine(std::string_view line) {
   const auto known = std::find(runEndingNames.begin(), runEndingNames.end(), ending);
   if (known == runEndingNames.end()) return {std::nullopt, tessera::Error("unknown \"ending\"")};
   e.Ending = static_cast<runEnding>(known - runEndingNames.begin());
-  if (!isMorgueName(e.Morgue))
+  if (!IsMorgueName(e.Morgue))
     return {std::nullopt, tessera::Error("\"morgue\" is not a file name")};
   return {std::move(e), {}};
 }

@@ -65,6 +65,10 @@ struct decodedRunLine {
   std::optional<runEntry> Entry;
   tessera::Error Err;
 };
+// A name of the morgue's files: no path, no leading dot or dash, nothing a shell would read; the
+// empty name (no files) is one too.
+bool IsMorgueName(std::string_view s);
+
 // One line without its line end. Every field must be there with its type; a morgue name must be a
 // plain file name.
 decodedRunLine DecodeRunLine(std::string_view line);

@@ -58,14 +58,15 @@ namespace {
 }  // namespace
 
 SpawnedChild SpawnGame(const std::string& program, const std::string& home,
-                       const ChildLimits& limits, bool replay) {
+                       const ChildLimits& limits, const ChildMode& mode) {
   int sv[2];
   if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) {
     return {-1, -1, tessera::Error(std::string("socketpair: ") + std::strerror(errno))};
   }
   // Everything the child needs is made before the fork.
   std::vector<std::string> args = {program, PipeChildFlag};
-  if (replay) args.emplace_back(PipeReplayFlag);
+  if (mode.Replay) args.emplace_back(PipeReplayFlag);
+  if (mode.Replay && !mode.Morgue.empty()) args.push_back(mode.Morgue);
   std::vector<std::string> env = {"HOME=" + home, "LOCALAPPDATA=" + home, "LANG=C.UTF-8",
                                   "LC_ALL=C.UTF-8", "PATH=/usr/bin:/bin"};
   std::vector<char*> argv;

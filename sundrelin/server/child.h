@@ -13,8 +13,15 @@ namespace sundrelin::server {
 // The hidden argument that runs one game on the pipe driver (fd PipeChildFd).
 inline constexpr char PipeChildFlag[] = "--pipe-child";
 inline constexpr int PipeChildFd = 3;
-// After PipeChildFlag: replay the last finished game of the data directory instead of playing.
+// After PipeChildFlag: replay the last finished game of the data directory instead of playing,
+// or, followed by the name of a game of its morgue, that game's recording.
 inline constexpr char PipeReplayFlag[] = "--replay";
+
+// What a child does: play, or replay the last game or one of the morgue.
+struct ChildMode {
+  bool Replay = false;
+  std::string Morgue;  // with Replay: a name of the record of runs (a plain file name), or empty
+};
 
 struct ChildLimits {
   long CpuSeconds = 4 * 3600;   // a whole game uses a few processor minutes
@@ -29,10 +36,10 @@ struct SpawnedChild {
   tessera::Error Err;
 };
 
-// Runs `program --pipe-child` (and --replay when replay is set) with HOME and LOCALAPPDATA set
-// to home (which the server made).
+// Runs `program --pipe-child` (and --replay [MORGUE] for a replay) with HOME and LOCALAPPDATA
+// set to home (which the server made).
 SpawnedChild SpawnGame(const std::string& program, const std::string& home,
-                       const ChildLimits& limits, bool replay = false);
+                       const ChildLimits& limits, const ChildMode& mode = {});
 
 // "exited with status 1", "killed by signal 9 (Killed)": how a child ended, from waitpid.
 std::string DescribeExit(int status);

@@ -61,6 +61,10 @@ ParsedServeOptions ParseServeOptions(const std::vector<std::string>& args) {
       if (last || !parseNumber<size_t>(args[++i], out.MaxGames, 1, 4096)) {
         return {.Err = tessera::Error("--max-games needs a number from 1 to 4096")};
       }
+    } else if (arg == "--max-replays") {
+      if (last || !parseNumber<size_t>(args[++i], out.MaxReplays, 1, 4096)) {
+        return {.Err = tessera::Error("--max-replays needs a number from 1 to 4096")};
+      }
     } else {
       return {.Err = tessera::Error("not an option of --serve: " + arg)};
     }
@@ -71,7 +75,8 @@ ParsedServeOptions ParseServeOptions(const std::vector<std::string>& args) {
 
 std::string ServeUsage() {
   return "  --serve [HOST:]PORT\n    \tserve the game to browsers (HOST defaults to 127.0.0.1)\n"
-         "  --max-games N\n    \twith --serve, the most games at once (default 64)\n";
+         "  --max-games N\n    \twith --serve, the most games at once (default 64)\n"
+         "  --max-replays N\n    \twith --serve, the most replays at once (default 16)\n";
 }
 
 }  // namespace sundrelin::server

@@ -1,4 +1,4 @@
-// The command line of the server mode: --serve [HOST:]PORT and --max-games N.
+// The command line of the server mode: --serve [HOST:]PORT, --max-games N and --max-replays N.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +15,7 @@ struct ParsedServeOptions {
   std::string Host = "127.0.0.1";  // another only when named
   uint16_t Port = 0;
   size_t MaxGames = 64;
+  size_t MaxReplays = 16;  // replays of finished games, counted apart from the games
   tessera::Error Err;
 };
 

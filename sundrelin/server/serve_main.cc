@@ -27,6 +27,7 @@ int ServeMain(const std::vector<std::string>& args) {
   config.Host = parsed.Host;
   config.Port = parsed.Port;
   config.MaxGames = parsed.MaxGames;
+  config.MaxReplays = parsed.MaxReplays;
   const DataDirResult dir = DataDir();
   if (dir.Err) {
     tessera::LogLine(dir.Err.Text());

@@ -94,9 +94,11 @@ void Server::waitChildren() {
     int status = 0;
     pid_t pid;
     while ((pid = ::waitpid(-1, &status, WNOHANG)) > 0) {
-      const auto it = std::find_if(games.begin(), games.end(),
-                                   [pid](const auto& g) { return g.second->Pid() == pid; });
-      if (it != games.end()) it->second->Exited(status);
+      for (auto* children : {&games, &replays}) {
+        const auto it = std::find_if(children->begin(), children->end(),
+                                     [pid](const auto& g) { return g.second->Pid() == pid; });
+        if (it != children->end()) it->second->Exited(status);
+      }
     }
     waitChildren();
   });
@@ -106,10 +108,12 @@ void Server::watchdog() {
   watchdogTimer.expires_after(config.WatchdogInterval);
   watchdogTimer.async_wait([this](boost::system::error_code ec) {
     if (ec) return;
-    for (const auto& [id, g] : games) {
-      if (g->Spinning(config.WatchdogInterval)) {
-        g->Kill("it used all of its processor time for " +
-                std::to_string(config.WatchdogInterval.count()) + " s");
+    for (const auto* children : {&games, &replays}) {
+      for (const auto& [id, g] : *children) {
+        if (g->Spinning(config.WatchdogInterval)) {
+          g->Kill("it used all of its processor time for " +
+                  std::to_string(config.WatchdogInterval.count()) + " s");
+        }
       }
     }
     watchdog();
@@ -124,8 +128,14 @@ void Server::Shutdown() {
   quitSignals.cancel();
   for (auto& [id, c] : waiting) c->End("The server is stopping.");
   waiting.clear();
-  for (const auto& [id, g] : games) g->HangUp(config.HangUpGrace);
-  if (games.empty()) io.stop();
+  for (const auto* children : {&games, &replays}) {
+    for (const auto& [id, g] : *children) g->HangUp(config.HangUpGrace);
+  }
+  stopWhenDone();
+}
+
+void Server::stopWhenDone() {
+  if (stopping && games.empty() && replays.empty()) io.stop();
 }
 
 Server::Response Server::Route(const Request& req) const {
@@ -194,7 +204,12 @@ std::string Server::lobby() const {
         {"replay", g->Replay},
     });
   }
-  return nlohmann::json{{"games", list}, {"max", config.MaxGames}}.dump();
+  std::vector<RunList::Player> known;
+  for (const std::string& id : players.Ids()) known.push_back({id, players.DataDirOf(id)});
+  runs.Refresh(known);
+  return nlohmann::json{
+      {"games", list}, {"max", config.MaxGames}, {"runs", runs.Json(config.ListedRuns)}}
+      .dump();
 }
 
 size_t Server::runningGames() const { return games.size(); }
@@ -260,6 +275,7 @@ void Server::startWhenFree(const std::string& id, const std::shared_ptr<Client>&
 }
 
 void Server::replay(const std::shared_ptr<Client>& c, const nlohmann::json& msg) {
+  if (const auto run = msg.find("run"); run != msg.end()) return replayRun(c, *run);
   const auto token = msg.find("token");
   const std::optional<std::string> id = token != msg.end() && token->is_string()
                                             ? players.Find(token->get_ref<const std::string&>())
@@ -283,7 +299,8 @@ void Server::startGame(const std::string& id, const std::shared_ptr<Client>& c, 
     return c->End(fmt::format("The server is full: {} games are being played. Try again later.",
                               config.MaxGames));
   }
-  const SpawnedChild child = SpawnGame("sundrelin", players.HomeOf(id), config.Limits, replay);
+  const SpawnedChild child =
+      SpawnGame("sundrelin", players.HomeOf(id), config.Limits, {.Replay = replay, .Morgue = ""});
   if (child.Err) {
     tessera::LogLine("cannot start a game: " + child.Err.Text());
     return c->End("The server cannot start a game now.");
@@ -298,6 +315,51 @@ void Server::startGame(const std::string& id, const std::shared_ptr<Client>& c, 
   c->SendText(nlohmann::json{{"type", "playing"}, {"game", id}, {"replay", replay}}.dump());
   tessera::LogLine(
       fmt::format("{} {} started (pid {})", replay ? "replay" : "game", id, child.Pid));
+}
+
+void Server::replayRun(const std::shared_ptr<Client>& c, const nlohmann::json& id) {
+  const std::optional<RunList::Recording> rec =
+      id.is_string() ? runs.Find(id.get_ref<const std::string&>()) : std::nullopt;
+  if (!rec) return c->End("That finished game is not in the lists, or its recording is gone.");
+  if (replays.size() >= config.MaxReplays) {
+    return c->End(
+        fmt::format("The server is showing as many replays as it can: {}. Try again later.",
+                    config.MaxReplays));
+  }
+  // The recording is read in its player's data directory: the name is the record's own.
+  const SpawnedChild child = SpawnGame("sundrelin", players.HomeOf(rec->PlayerId), config.Limits,
+                                       {.Replay = true, .Morgue = rec->Morgue});
+  if (child.Err) {
+    tessera::LogLine("cannot start a replay: " + child.Err.Text());
+    return c->End("The server cannot start a replay now.");
+  }
+  std::string replayId = NewId();
+  while (replays.count(replayId) != 0) replayId = NewId();
+  auto g = std::make_shared<Game>(io, replayId, child.Pid, child.Fd,
+                                  [this](Game& ended, int status) { replayExited(ended, status); });
+  g->Replay = true;
+  replays[replayId] = g;
+  // The player of a replay: its keys reach only the replay viewer.
+  c->role = Client::Role::Player;
+  g->SetPlayer(c);
+  c->game = g;
+  g->Start();
+  c->SendText(nlohmann::json{{"type", "playing"}, {"game", replayId}, {"replay", true}}.dump());
+  tessera::LogLine(fmt::format("replay {} of run {} started (pid {})", replayId,
+                               id.get_ref<const std::string&>(), child.Pid));
+}
+
+void Server::replayExited(Game& g, int status) {
+  const std::string id = g.Id();
+  if (FailedExit(status)) {
+    tessera::LogLine(fmt::format("replay {} (pid {}) {}", id, g.Pid(), DescribeExit(status)));
+  }
+  const char* reason =
+      FailedExit(status) ? "The replay stopped unexpectedly." : "The replay is over.";
+  for (const auto& c : g.Clients()) c->End(reason);
+  const std::shared_ptr<Game> keep = replays[id];  // g lives until this returns
+  replays.erase(id);
+  stopWhenDone();
 }
 
 void Server::watch(const std::shared_ptr<Client>& c, const nlohmann::json& msg) {
@@ -350,10 +412,7 @@ void Server::gameExited(Game& g, int status) {
   for (const auto& c : g.Clients()) c->End(reason);
   const std::shared_ptr<Game> keep = games[id];  // g lives until this returns
   games.erase(id);
-  if (stopping) {
-    if (games.empty()) io.stop();
-    return;
-  }
+  if (stopping) return stopWhenDone();
   if (auto w = waiting.find(id); w != waiting.end()) {
     const std::shared_ptr<Client> next = w->second;
     waiting.erase(w);

@@ -16,6 +16,7 @@
 #include "nlohmann/json.hpp"
 #include "sundrelin/server/child.h"
 #include "sundrelin/server/client.h"
+#include "sundrelin/server/runlist.h"
 #include "sundrelin/server/tokens.h"
 #include "sundrelin/server/webassets.h"
 
@@ -27,7 +28,11 @@ struct ServeConfig {
   std::string Host = "127.0.0.1";
   uint16_t Port = 0;  // 0: any free port (tests read it back)
   size_t MaxGames = 64;
-  std::string DataDir;  // players' folders go in DataDir/players
+  // Replays of finished games at once, counted apart from the games: a replay is light, and a
+  // server full of games still shows them.
+  size_t MaxReplays = 16;
+  size_t ListedRuns = 20;  // games of each list of finished games in the lobby
+  std::string DataDir;     // players' folders go in DataDir/players
   WebAssets Assets;
   ChildLimits Limits;
   ClientLimits Clients;
@@ -62,18 +67,23 @@ class Server {
   void play(const std::shared_ptr<Client>& c, const nlohmann::json& msg);
   void watch(const std::shared_ptr<Client>& c, const nlohmann::json& msg);
   void replay(const std::shared_ptr<Client>& c, const nlohmann::json& msg);
+  // A replay of a game of the lobby's lists of finished games, by the id the list gave.
+  void replayRun(const std::shared_ptr<Client>& c, const nlohmann::json& id);
   void input(Client& c, const nlohmann::json& msg);
   // Starts the player's game and gives it the browser, or says why not.
   void startGame(const std::string& id, const std::shared_ptr<Client>& c, bool replay = false);
   // Starts it once the player's last game (or replay) has ended.
   void startWhenFree(const std::string& id, const std::shared_ptr<Client>& c);
   void gameExited(Game& g, int status);
+  void replayExited(Game& g, int status);
+  void stopWhenDone();
   std::string lobby() const;
   size_t runningGames() const;
 
   boost::asio::io_context& io;
   ServeConfig config;
   PlayerStore players;
+  mutable RunList runs;  // read again for each lobby, where changed
   boost::asio::ip::tcp::acceptor acceptor;
   boost::asio::signal_set quitSignals;
   boost::asio::signal_set childSignals;
@@ -84,6 +94,8 @@ class Server {
   // its next game can load the save.
   std::map<std::string, std::shared_ptr<Game>> games;
   std::map<std::string, std::shared_ptr<Client>> waiting;
+  // Replays of finished games, by an id of their own.
+  std::map<std::string, std::shared_ptr<Game>> replays;
 };
 
 }  // namespace sundrelin::server

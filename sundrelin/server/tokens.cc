@@ -138,4 +138,10 @@ std::optional<std::string> PlayerStore::Find(std::string_view token) const {
   return found;
 }
 
+std::vector<std::string> PlayerStore::Ids() const {
+  std::vector<std::string> ids;
+  for (const entry& e : players) ids.push_back(e.id);
+  return ids;
+}
+
 }  // namespace sundrelin::server

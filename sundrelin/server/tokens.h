@@ -41,6 +41,9 @@ class PlayerStore {
   std::optional<std::string> Find(std::string_view token) const;
   // The folder of a player's own files (HOME and LOCALAPPDATA of its games).
   std::string HomeOf(const std::string& id) const { return dir + "/" + id; }
+  // The folder of a player's games' data directory, in its home.
+  std::string DataDirOf(const std::string& id) const { return HomeOf(id) + "/sundrelin"; }
+  std::vector<std::string> Ids() const;
 
  private:
   struct entry {

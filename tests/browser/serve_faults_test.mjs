@@ -50,6 +50,16 @@ test('faults end only the connection or the game they hit', async () => {
       g.send(garbage);
       await waitFor(`the server to close on ${garbage}`, () => g.closed);
     }
+    // A replay names a finished game only by an id of the lobby's lists, never by a path.
+    for (const run of ['../players/0123456789abcdef/sundrelin/morgue/x', '0123456789abcdef', 12,
+      '', null]) {
+      const r = wsClient(server.ws);
+      await r.opened;
+      r.send({ type: 'replay', run });
+      await waitFor(`the server to refuse the run ${run}`, () => r.closed);
+      assert.match(r.text('ended').reason, /not in the lists/);
+      assert.equal(r.frames.length, 0);
+    }
     const oversized = wsClient(server.ws);
     await oversized.opened;
     oversized.send({ type: 'play', token: 'x'.repeat(10000) });

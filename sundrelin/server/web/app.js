@@ -174,7 +174,7 @@ function connect(hello) {
       state.replay = !!msg.replay;
       document.getElementById('mode').textContent = msg.type === 'watching'
         ? `Watching game ${msg.game} (read-only)`
-        : msg.replay ? 'Replaying your last finished game (? for its keys)' : 'Playing';
+        : msg.replay ? replayTitle(hello) : 'Playing';
       canvas.focus();
     } else if (msg.type === 'ended') {
       state.ended = msg.reason;
@@ -184,7 +184,9 @@ function connect(hello) {
     const role = state.role;
     state.role = 'none';
     const why = state.ended || 'The connection to the server was lost.';
-    if (hello.type === 'replay') {
+    if (hello.run) {
+      showNotice(why, 'Back to the lists', () => { location.hash = '#lobby'; });
+    } else if (hello.type === 'replay') {
       showNotice(why, 'Play', () => { history.pushState(null, '', location.pathname); route(); });
     } else if (hello.type === 'watch') {
       showNotice(why, 'Watch other games', () => { location.hash = '#lobby'; });
@@ -192,6 +194,10 @@ function connect(hello) {
       showNotice(role === 'player' ? `${why} Play again to go on.` : why, 'Play', play);
     }
   };
+}
+
+function replayTitle(hello) {
+  return `Replaying ${hello.run ? 'a finished game' : 'your last finished game'} (? for its keys)`;
 }
 
 function play() {
@@ -251,11 +257,33 @@ function idleText(s) {
   return `${Math.floor(s / 3600)} h`;
 }
 
+// "2027-01-04 11:50" of "2027-01-04T11:50:00Z", as the terminal's tables show it.
+function minuteOf(date) {
+  return date.slice(0, 16).replace('T', ' ');
+}
+
+// The finished games of a list, each with a link to its replay where the server kept one.
+function runRows(runs, ranked) {
+  return runs.map((r, i) => {
+    const tr = document.createElement('tr');
+    const td = document.createElement('td');
+    if (r.replay && /^[0-9a-f]{16}$/.test(r.replay)) {
+      const link = document.createElement('a');
+      link.href = `#run=${r.replay}`;
+      link.textContent = 'Replay';
+      td.append(link);
+    }
+    tr.append(cell(ranked ? `${i + 1}.` : (r.wizard ? 'W' : '')), cell(r.outcome), cell(r.depth),
+      cell(r.turns), cell(minuteOf(r.date)), cell(r.seed), td);
+    return tr;
+  });
+}
+
 let lobbyTimer = null;
 async function refreshLobby() {
   try {
     const res = await fetch('/games', { cache: 'no-store' });
-    const { games } = await res.json();
+    const { games, runs } = await res.json();
     const rows = document.getElementById('lobby-rows');
     rows.replaceChildren(...games.map((g) => {
       const tr = document.createElement('tr');
@@ -270,6 +298,9 @@ async function refreshLobby() {
       return tr;
     }));
     document.getElementById('lobby-empty').hidden = games.length > 0;
+    document.getElementById('best-rows').replaceChildren(...runRows(runs.best, true));
+    document.getElementById('recent-rows').replaceChildren(...runRows(runs.recent, false));
+    document.getElementById('runs-empty').hidden = runs.recent.length > 0;
   } catch (err) {
     document.getElementById('lobby-empty').textContent = 'The list of games cannot be read now.';
   }
@@ -287,7 +318,10 @@ function route() {
   }
   lobby.hidden = true;
   const watch = /^#watch=([0-9a-f]{16})$/.exec(hash);
-  if (hash === '#replay') {
+  const run = /^#run=([0-9a-f]{16})$/.exec(hash);
+  if (run) {
+    connect({ type: 'replay', run: run[1] });
+  } else if (hash === '#replay') {
     connect({ type: 'replay', token: localStorage.getItem('sundrelin-token') || '' });
   } else if (watch) {
     connect({ type: 'watch', game: watch[1] });
