@@ -8,9 +8,7 @@ namespace tessera::paths {
 ShortestPath NewShortestPath(tessera::Range rg) {
   ShortestPath s;
   s.rg = rg;
-  const int w = std::max(0, rg.Max.X - rg.Min.X);
-  const int h = std::max(0, rg.Max.Y - rg.Min.Y);
-  if (w > 0 && h > 0) s.area = {rg.Min, static_cast<uint32_t>(w), static_cast<uint32_t>(h)};
+  s.area = areaBounds::of(rg);
   return s;
 }
 
@@ -19,11 +17,7 @@ void ShortestPath::start() {
   if (cells.size() != n) {
     cells.assign(n, cell{});
     parents.resize(n);
-    places.resize(n);
-    for (size_t i = 0; i < n; ++i) {
-      places[i] = {area.Min.X + static_cast<int>(i % area.W),
-                   area.Min.Y + static_cast<int>(i / area.W)};
-    }
+    area.listPositions(places);
     stack.reserve(n);
     heap.reserve(n);
     path.reserve(n);

@@ -39,14 +39,21 @@ class ShortestPath {
     int Generation = 0;  // of the search that last reached the cell; older ones are unreached
     int Cost = 0;
   };
-  // An open cell: its rank in the high half of the key, its estimate in the low half, so that
-  // among equal ranks the one nearer the goal comes first.
+  // An open cell of the current rank, with the cost it was queued at.
+  struct open {
+    int Index;
+    int Cost;
+  };
+  // An open cell of a higher rank: its rank in the high half of the key, its estimate in the low
+  // half, so that among equal ranks the one nearer the goal comes first.
   struct entry {
     uint64_t Key;
     int Index;
   };
   // The heap's order: the least key at the front.
-  static bool later(const entry& a, const entry& b) { return a.Key > b.Key; }
+  struct later {
+    bool operator()(const entry& a, const entry& b) const { return a.Key > b.Key; }
+  };
   static uint64_t key(int rank, int estimation) {
     return uint64_t{static_cast<uint32_t>(rank)} << 32 | static_cast<uint32_t>(estimation);
   }
@@ -60,7 +67,7 @@ class ShortestPath {
   std::vector<cell> cells;
   std::vector<int> parents;   // the index each reached cell was last reached from
   std::vector<Point> places;  // the position of each index
-  std::vector<entry> stack;   // open cells of the current rank
+  std::vector<open> stack;    // open cells of the current rank
   std::vector<entry> heap;    // open cells of higher ranks, least key first
   std::vector<Point> path;
   int generation = 0;
@@ -83,22 +90,23 @@ std::span<const Point> ShortestPath::Find(A& ast, Point from, Point to) {
   c[start] = {generation, 0};
   parent[start] = start;
   int rank = ast.Estimation(from, to);
-  stack.push_back({key(rank, rank), start});
+  stack.push_back({start, 0});
   for (;;) {
-    entry e;
+    open o;
     if (!stack.empty()) {
-      e = stack.back();
+      o = stack.back();
       stack.pop_back();
     } else if (!heap.empty()) {
-      std::pop_heap(heap.begin(), heap.end(), later);
-      e = heap.back();
+      std::pop_heap(heap.begin(), heap.end(), later());
+      const entry e = heap.back();
       heap.pop_back();
       rank = static_cast<int>(e.Key >> 32);
+      o = {e.Index, rank - static_cast<int>(e.Key & 0xffffffff)};
     } else {
       return path;
     }
-    const int ni = e.Index;
-    const int ncost = static_cast<int>(e.Key >> 32) - static_cast<int>(e.Key & 0xffffffff);
+    const int ni = o.Index;
+    const int ncost = o.Cost;
     // A cell reached more cheaply since it was queued has a newer entry.
     if (c[ni].Cost != ncost) continue;
     if (ni == goal) {
@@ -116,24 +124,23 @@ std::span<const Point> ShortestPath::Find(A& ast, Point from, Point to) {
       parent[qi] = ni;
       const int estimation = ast.Estimation(q, to);
       const int r = cost + estimation;
-      const entry open{key(r, estimation), qi};
       if (r == rank) {
-        stack.push_back(open);
+        stack.push_back({qi, cost});
         continue;
       }
       if (r < rank) {
         // Only an estimate that is not consistent lowers the rank: the stack joins the heap.
-        for (const entry& s : stack) {
-          heap.push_back(s);
-          std::push_heap(heap.begin(), heap.end(), later);
+        for (const open& s : stack) {
+          heap.push_back({key(rank, rank - s.Cost), s.Index});
+          std::push_heap(heap.begin(), heap.end(), later());
         }
         stack.clear();
         rank = r;
-        stack.push_back(open);
+        stack.push_back({qi, cost});
         continue;
       }
-      heap.push_back(open);
-      std::push_heap(heap.begin(), heap.end(), later);
+      heap.push_back({key(r, estimation), qi});
+      std::push_heap(heap.begin(), heap.end(), later());
     }
   }
 }
