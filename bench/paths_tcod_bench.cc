@@ -5,7 +5,8 @@
 // operations, the part whose order is fixed, and "dijkstra.pather" the calls of the caller's
 // pather (Neighbors of each settled cell, Cost of each step). "dijkstra.minimal" and
 // "astar.minimal" are the least a search with the same results must do (minimal_search.h).
-// "dijkstra.distancemap" is the distance map, which gives the same costs in no fixed order.
+// "dijkstra.distancemap" is the distance map, which gives the same costs in no fixed order, and
+// "astar.shortest" the A* of ShortestPath, whose paths are as short in no fixed order of ties.
 #include <libtcod/fov.h>
 #include <libtcod/path.h>
 #include <libtcod/version.h>
@@ -29,6 +30,7 @@
 #include "tessera/paths/distance.h"
 #include "tessera/paths/distancemap.h"
 #include "tessera/paths/pathrange.h"
+#include "tessera/paths/shortestpath.h"
 
 using benchsupport::allocations;
 
@@ -62,6 +64,7 @@ struct workload {
         pather(m),
         pr(tessera::paths::NewPathRange(tessera::NewRange(0, 0, m.W, m.H))),
         dm(tessera::paths::NewDistanceMap(tessera::NewRange(0, 0, m.W, m.H))),
+        shortest(tessera::paths::NewShortestPath(tessera::NewRange(0, 0, m.W, m.H))),
         minimal(m.W, m.H) {
     pairs = bench::Pairs(m, reachable, true, 17);
     for (const bench::Pair& p : bench::Pairs(m, unreachable, false, 19)) pairs.push_back(p);
@@ -89,6 +92,7 @@ struct workload {
   floorPather pather;
   PathRange pr;
   tessera::paths::DistanceMap dm;
+  tessera::paths::ShortestPath shortest;
   bench::MinimalSearch minimal;
   std::vector<bench::Pair> pairs;  // reachable ones first
   std::vector<Point> singleSources;
@@ -112,6 +116,14 @@ int astarAll(workload& w) {
   int total = 0;
   for (const bench::Pair& p : w.pairs) {
     total += static_cast<int>(w.pr.AstarPath(w.pather, p.From, p.To).size());
+  }
+  return total;
+}
+
+int shortestAll(workload& w) {
+  int total = 0;
+  for (const bench::Pair& p : w.pairs) {
+    total += static_cast<int>(w.shortest.Find(w.pather, p.From, p.To).size());
   }
   return total;
 }
@@ -281,6 +293,14 @@ void check(workload& w) {
     if (!std::ranges::equal(ours, w.minimal.AstarPath(w.pather, p.From, p.To))) {
       mismatch(w, "minimal A* " + pair);
     }
+    const std::span<const Point> shortest = w.shortest.Find(w.pather, p.From, p.To);
+    if (shortest.size() != want) mismatch(w, "shortest A* " + pair);
+    for (size_t i = 1; i < shortest.size(); ++i) {
+      if (!w.floor(shortest[i]) ||
+          tessera::paths::DistanceManhattan(shortest[i - 1], shortest[i]) != 1) {
+        mismatch(w, "shortest A* step " + pair);
+      }
+    }
     if (w.pr.JPSPath(w.path, p.From, p.To, floor, false).size() != want) {
       mismatch(w, "JPS " + pair);
     }
@@ -325,6 +345,11 @@ void allocationsOnceWarm(benchmark::State& st) {
        [](workload& w, size_t i) {
          const bench::Pair& p = w.pairs[i % w.pairs.size()];
          w.pr.AstarPath(w.pather, p.From, p.To);
+       }},
+      {"ShortestPath",
+       [](workload& w, size_t i) {
+         const bench::Pair& p = w.pairs[i % w.pairs.size()];
+         w.shortest.Find(w.pather, p.From, p.To);
        }},
       {"JPSPath",
        [](workload& w, size_t i) {
@@ -387,6 +412,7 @@ int main(int argc, char** argv) {
     registerTimed("astar/ours/" + n, p, astarAll);
     registerTimed("astar/tcod/" + n, p, tcodAstarAll);
     registerTimed("astar.minimal/ours/" + n, p, minimalAstarAll);
+    registerTimed("astar.shortest/ours/" + n, p, shortestAll);
     registerTimed("jps4/ours/" + n, p, [](workload& x) { return jpsAll(x, false); });
     registerTimed("jps8/ours/" + n, p, [](workload& x) { return jpsAll(x, true); });
     registerTimed("dijkstra/ours/" + n, p, dijkstraAll);

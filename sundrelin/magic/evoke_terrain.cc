@@ -26,15 +26,15 @@ constexpr int32_t illusionRange = 23;
 constexpr int32_t lureRange = 12;
 
 // The place farthest from the player that m reaches by always stepping to a farther neighbour:
-// the best of its neighbours by the last breadth-first map, first among equals.
+// the best of its neighbours by the last distances, first among equals.
 Point farthestPlace(game& g, const monster& m) {
   monPath mp(g, m);
   Point at = m.P;
-  int32_t best = g.PR.BreadthFirstMapAt(at);
+  int32_t best = g.Distances.At(at);
   for (;;) {
     Point next = at;
     for (const Point q : mp.Neighbors(at)) {
-      const int32_t d = g.PR.BreadthFirstMapAt(q);
+      const int32_t d = g.Distances.At(q);
       if (d <= illusionRange && d > best) {
         best = d;
         next = q;
@@ -87,11 +87,11 @@ Error EvokeObstruction(game& g) {
 Error EvokeNoise(game& g) {
   noisePath np(g);
   const std::array<Point, 1> sources = {g.Player.P};
-  g.PR.BreadthFirstMap(np, sources, illusionRange);
+  g.Distances.Compute(np, sources, illusionRange);
   g.NoiseIllusion = {};
   std::vector<Point> lured;
   for (monster& m : g.Monsters) {
-    if (m.Dead || g.PR.BreadthFirstMapAt(m.P) > lureRange) continue;
+    if (m.Dead || g.Distances.At(m.P) > lureRange) continue;
     if (Sees(g, m, g.Player.P) && Sees(g.Player, m.P)) continue;
     const Point t = farthestPlace(g, m);
     if (m.State == Hunting) {

@@ -121,13 +121,13 @@ void ActivateQueenStone(game& g) {
   MakeNoise(g, queenNoise, g.Player.P);
   noisePath np(g);
   const std::array<Point, 1> sources = {g.Player.P};
-  g.PR.BreadthFirstMap(np, sources, queenReach);
+  g.Distances.Compute(np, sources, queenReach);
   // Confusion searches nothing, but the distances are read before anything changes.
   const std::vector<size_t> hearers = [&] {
     std::vector<size_t> out;
     for (size_t i = 0; i < g.Monsters.size(); ++i) {
       const monster& m = g.Monsters[i];
-      if (!m.Dead && m.State != Resting && g.PR.BreadthFirstMapAt(m.P) <= queenReach) {
+      if (!m.Dead && m.State != Resting && g.Distances.At(m.P) <= queenReach) {
         out.push_back(i);
       }
     }

@@ -55,13 +55,13 @@ std::string_view footsteps(monsterKind k, bool cloakOfHearing) {
 void MakeNoise(game& g, int32_t level, Point p) {
   noisePath np(g);
   const std::array<Point, 1> sources = {p};
-  g.PR.BreadthFirstMap(np, sources, level);
-  // A reaction may search the same workspace again: every distance is read first.
+  g.Distances.Compute(np, sources, level);
+  // A reaction may compute distances again: every distance is read first.
   std::vector<std::pair<size_t, int32_t>> hearers;
   for (size_t i = 0; i < g.Monsters.size(); ++i) {
     const monster& m = g.Monsters[i];
     if (m.Dead || m.State == Hunting) continue;
-    const int32_t d = g.PR.BreadthFirstMapAt(m.P);
+    const int32_t d = g.Distances.At(m.P);
     if (d > level) continue;
     if (m.State == Resting) {
       const int32_t reach = m.Statuses[MonsExhausted] > 0 ? level : 2 * level;

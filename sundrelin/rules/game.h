@@ -26,6 +26,7 @@
 #include "sundrelin/rules/status.h"
 #include "sundrelin/rules/ui.h"
 #include "tessera/grid.h"
+#include "tessera/paths/distancemap.h"
 #include "tessera/paths/neighbors.h"
 #include "tessera/paths/pathrange.h"
 #include "tessera/rand.h"
@@ -235,6 +236,9 @@ struct game {
   std::vector<monsterSightMemo> msight;  // by monster index
   tessera::paths::PathRange PR;
   tessera::paths::PathRange PRauto;  // reserved for automatic exploration
+  // For rules that read distances only, not the order of settling; not saved.
+  tessera::paths::DistanceMap Distances =
+      tessera::paths::NewDistanceMap({{0, 0}, {DungeonWidth, DungeonHeight}});
   std::vector<tessera::Point> autosources;
   std::vector<tessera::Point> mpath;  // the buffer of the monsters' jump-point paths
   tessera::paths::Neighbors nbs;

@@ -10,20 +10,14 @@ namespace tessera::paths {
 DistanceMap NewDistanceMap(tessera::Range rg) {
   DistanceMap m;
   m.rg = rg;
-  const int w = std::max(0, rg.Max.X - rg.Min.X);
-  const int h = std::max(0, rg.Max.Y - rg.Min.Y);
-  if (w > 0 && h > 0) m.area = {rg.Min, static_cast<uint32_t>(w), static_cast<uint32_t>(h)};
+  m.area = areaBounds::of(rg);
   return m;
 }
 
 void DistanceMap::start(int maxCost) {
   const size_t n = size_t{area.W} * area.H;
   if (cells.size() != n) {
-    cells.resize(n);
-    for (size_t i = 0; i < n; ++i) {
-      cells[i] = {area.Min.X + static_cast<int>(i % area.W),
-                  area.Min.Y + static_cast<int>(i / area.W)};
-    }
+    area.listPositions(cells);
     dist.resize(n);
     fifo.resize(n + 1);
     buckets.resize(2);

@@ -32,6 +32,20 @@ struct areaBounds {
            (static_cast<uint32_t>(p.Y) - static_cast<uint32_t>(Min.Y) < H);
   }
   int index(Point p) const { return (p.Y - Min.Y) * static_cast<int>(W) + (p.X - Min.X); }
+  // The bounds of rg; those of an area without cells contain nothing.
+  static areaBounds of(Range rg) {
+    const int w = rg.Max.X - rg.Min.X;
+    const int h = rg.Max.Y - rg.Min.Y;
+    if (w <= 0 || h <= 0) return {rg.Min, 0, 0};
+    return {rg.Min, static_cast<uint32_t>(w), static_cast<uint32_t>(h)};
+  }
+  // The position of every index, in out.
+  void listPositions(std::vector<Point>& out) const {
+    out.resize(size_t{W} * H);
+    for (size_t i = 0; i < out.size(); ++i) {
+      out[i] = {Min.X + static_cast<int>(i % W), Min.Y + static_cast<int>(i / W)};
+    }
+  }
   // Whether p lies in the area, and if so its index in i, from one set of differences.
   bool locate(Point p, int& i) const {
     const uint32_t dx = static_cast<uint32_t>(p.X) - static_cast<uint32_t>(Min.X);

@@ -1,0 +1,148 @@
+// ShortestPath: a cheapest path by A* for callers that want one of the cheapest paths and not a
+// particular one among equals (PathRange::AstarPath keeps its fixed order of ties). Free of that
+// order, the open cells of the current rank wait on a stack, so that the search follows the
+// deepest of them without touching a heap; only cells of a higher rank go to the heap, keyed by
+// rank and then estimate. A cell reached again more cheaply is queued once more and its old entry
+// is skipped when it comes up, so that no entry moves. Buffers are sized to the area on first
+// use and reused: once warm, a search allocates nothing.
+#pragma once
+
+#include <algorithm>
+#include <concepts>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "tessera/grid.h"
+#include "tessera/paths/astar.h"
+#include "tessera/paths/pathrange.h"
+
+namespace tessera::paths {
+
+class ShortestPath {
+ public:
+  // An empty area; see NewShortestPath.
+  ShortestPath() = default;
+
+  tessera::Range Range() const { return rg; }
+
+  // A cheapest path from `from` to `to`, both included, in walking order; empty when an end lies
+  // outside the area or `to` cannot be reached. Costs must not be negative and the estimate must
+  // not exceed the true remaining cost (it need not be consistent). Valid until the next call.
+  template <std::derived_from<Astar> A>
+  std::span<const Point> Find(A& ast, Point from, Point to);
+
+ private:
+  friend ShortestPath NewShortestPath(tessera::Range rg);
+
+  struct cell {
+    int Generation = 0;  // of the search that last reached the cell; older ones are unreached
+    int Cost = 0;
+  };
+  // An open cell of the current rank, with the cost it was queued at.
+  struct open {
+    int Index;
+    int Cost;
+  };
+  // An open cell of a higher rank: its rank in the high half of the key, its estimate in the low
+  // half, so that among equal ranks the one nearer the goal comes first.
+  struct entry {
+    uint64_t Key;
+    int Index;
+  };
+  // The heap's order: the least key at the front.
+  struct later {
+    bool operator()(const entry& a, const entry& b) const { return a.Key > b.Key; }
+  };
+  static uint64_t key(int rank, int estimation) {
+    return uint64_t{static_cast<uint32_t>(rank)} << 32 | static_cast<uint32_t>(estimation);
+  }
+
+  // Sizes the buffers on first use and starts a new generation.
+  void start();
+  void walkBack(int from, int to);
+
+  tessera::Range rg;
+  areaBounds area;
+  std::vector<cell> cells;
+  std::vector<int> parents;   // the index each reached cell was last reached from
+  std::vector<Point> places;  // the position of each index
+  std::vector<open> stack;    // open cells of the current rank
+  std::vector<entry> heap;    // open cells of higher ranks, least key first
+  std::vector<Point> path;
+  int generation = 0;
+};
+
+// A path finder over rg; nothing is allocated until the first search.
+ShortestPath NewShortestPath(tessera::Range rg);
+
+template <std::derived_from<Astar> A>
+std::span<const Point> ShortestPath::Find(A& ast, Point from, Point to) {
+  path.clear();
+  int start;
+  int goal;
+  if (!area.locate(from, start) || !area.locate(to, goal)) return path;
+  this->start();
+  const areaBounds a = area;
+  cell* const c = cells.data();
+  int* const parent = parents.data();
+  const Point* const pos = places.data();
+  c[start] = {generation, 0};
+  parent[start] = start;
+  int rank = ast.Estimation(from, to);
+  stack.push_back({start, 0});
+  for (;;) {
+    open o;
+    if (!stack.empty()) {
+      o = stack.back();
+      stack.pop_back();
+    } else if (!heap.empty()) {
+      std::pop_heap(heap.begin(), heap.end(), later());
+      const entry e = heap.back();
+      heap.pop_back();
+      rank = static_cast<int>(e.Key >> 32);
+      o = {e.Index, rank - static_cast<int>(e.Key & 0xffffffff)};
+    } else {
+      return path;
+    }
+    const int ni = o.Index;
+    const int ncost = o.Cost;
+    // A cell reached more cheaply since it was queued has a newer entry.
+    if (c[ni].Cost != ncost) continue;
+    if (ni == goal) {
+      walkBack(start, goal);
+      return path;
+    }
+    const Point np = pos[ni];
+    for (Point q : ast.Neighbors(np)) {
+      int qi;
+      if (!a.locate(q, qi)) continue;
+      const int cost = ncost + ast.Cost(np, q);
+      cell& m = c[qi];
+      if ((m.Generation == generation) & (cost >= m.Cost)) continue;
+      m = {generation, cost};
+      parent[qi] = ni;
+      const int estimation = ast.Estimation(q, to);
+      const int r = cost + estimation;
+      if (r == rank) {
+        stack.push_back({qi, cost});
+        continue;
+      }
+      if (r < rank) {
+        // Only an estimate that is not consistent lowers the rank: the stack joins the heap.
+        for (const open& s : stack) {
+          heap.push_back({key(rank, rank - s.Cost), s.Index});
+          std::push_heap(heap.begin(), heap.end(), later());
+        }
+        stack.clear();
+        rank = r;
+        stack.push_back({qi, cost});
+        continue;
+      }
+      heap.push_back({key(r, estimation), qi});
+      std::push_heap(heap.begin(), heap.end(), later());
+    }
+  }
+}
+
+}  // namespace tessera::paths
