@@ -204,7 +204,9 @@ TEST(DumpFileTest, WritesTheDumpInTheDataDirectory) {
   game g = fixedDumpGame();
   EXPECT_FALSE(WriteDump(g));
   EXPECT_EQ(dumpFileText(home.File("dump")), Dump(g));
-  EXPECT_FALSE(std::filesystem::exists(home.File("temp-dump")));
+  for (const auto& e : std::filesystem::directory_iterator(home.DataDir())) {
+    EXPECT_FALSE(e.path().filename().string().starts_with("temp-")) << e.path();
+  }
   EXPECT_EQ(DumpPath(), home.File("dump").string());
   const std::string summary = SimplifedDump(g, {});
   EXPECT_TRUE(

@@ -283,8 +283,8 @@ TEST_F(GameE2ETest, SaveAndResumeTheSameMap) {
   EXPECT_TRUE(fs::exists(dataDir() / "replay.part"));
   EXPECT_FALSE(fs::exists(dataDir() / "replay"));
 
-  // A later save that failed before its rename leaves its temporary file behind.
-  std::ofstream(dataDir() / "temp-save") << "half a saved ga";
+  // A save killed before its rename leaves its temporary file behind, which the next game removes.
+  std::ofstream(dataDir() / "temp-save.4242-1") << "half a saved ga";
   TmuxSession s(options());
   ASSERT_TRUE(enterGame(s));
   const std::string after = s.Capture();
@@ -300,6 +300,7 @@ TEST_F(GameE2ETest, SaveAndResumeTheSameMap) {
   }
   EXPECT_EQ(resumed, before) << after;
   EXPECT_EQ(after.find("Warning"), std::string::npos) << after;
+  EXPECT_FALSE(fs::exists(dataDir() / "temp-save.4242-1"));
 }
 
 TEST_F(GameE2ETest, TerminationSignalSavesAndGivesTheTerminalBack) {
