@@ -512,7 +512,13 @@ TEST_F(GameE2ETest, DamagedSaveStartsANewGameWithAWarning) {
   fs::create_directories(dataDir());
   std::ofstream(dataDir() / "save") << "\x78\x9c damaged";
   TmuxSession s(options());
-  ASSERT_TRUE(enterGame(s));
+  ASSERT_TRUE(LeaveWelcome(s));
+  // The warning stands over the map until the player closes it.
+  ASSERT_TRUE(s.WaitForText("[(x) to continue]")) << s.Capture();
+  s.SendKeys({"x"});
+  ASSERT_TRUE(s.WaitUntil([](const std::string& screen) {
+    return screen.find("[(x) to continue]") == std::string::npos && PlayerAt(screen).has_value();
+  })) << s.Capture();
   // Read in the history: what the player hears on the new level can push it off the message rows.
   s.SendKeys({"m"});
   EXPECT_TRUE(s.WaitForText("Warning: could not load old saved game… starting new game."))

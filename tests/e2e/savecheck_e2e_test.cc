@@ -46,7 +46,12 @@ TEST(SaveCheckE2ETest, ASaveHoldingWhatNoGameReachesIsKeptAsideForANewGame) {
     o.Term = term;
     TmuxSession s(o);
     ASSERT_TRUE(LeaveWelcome(s));
-    // The warning may already have scrolled up the two message rows: the history shows it.
+    // The warning stands over the map until it is closed, and stays in the history.
+    ASSERT_TRUE(s.WaitForText("[(x) to continue]")) << s.Capture();
+    s.SendKeys({"x"});
+    ASSERT_TRUE(s.WaitUntil([](const std::string& screen) {
+      return screen.find("[(x) to continue]") == std::string::npos;
+    })) << s.Capture();
     s.SendKeys({"m"});
     EXPECT_TRUE(s.WaitUntil([](std::string screen) {
       std::erase(screen, '\n');
