@@ -52,12 +52,13 @@ test('a player plays, is watched, closes the tab and comes back to the same turn
     await page.setViewport({ width: 1000, height: 600 });
     await startPlaying(page, server.url);
 
-    // Space ended the welcome; an arrow key moves '@' one cell (whichever way is open).
+    // Space ended the welcome; an arrow key moves '@' (whichever way is open: a step, or a jump
+    // off a wall or over a monster, which lands two cells away).
     const moved = await pressUntil(page, ['ArrowLeft', 'ArrowRight', 'ArrowUp', 'ArrowDown'],
       (before, after) => {
         const a = heroOf(before);
         const b = heroOf(after);
-        return a && b && Math.abs(a.x - b.x) + Math.abs(a.y - b.y) === 1 ? { a, b } : null;
+        return a && b && (a.x !== b.x || a.y !== b.y) ? { a, b } : null;
       });
     assert.ok(moved, "no arrow key moved '@'");
     const afterMove = statusOf(await screenOf(page));
