@@ -144,7 +144,14 @@ void ComputeLights(game& g) {
     return;
   }
   lighter lt(LightRay, g);
-  for (const Point src : sources.points()) lt.Read(lightWindow(src));
+  // The views just read are the windows, source by source, row by row.
+  const sightClass* read = memo.next.data();
+  for (const Point src : sources.points()) {
+    const tessera::Range rg = lightWindow(src);
+    for (int32_t y = rg.Min.Y; y < rg.Max.Y; ++y) {
+      for (int32_t x = rg.Min.X; x < rg.Max.X; ++x) lt.Set({x, y}, *read++);
+    }
+  }
   g.LightFOV.LightMap(lt, sources.points());
   memo.valid = true;
   memo.sources.assign(sources.points().begin(), sources.points().end());

@@ -108,6 +108,9 @@ class lighter final : public tessera::rl::Lighter {
  public:
   lighter(raystyle rs, const game& g) : rs(rs), g(g) {}
   void Read(const tessera::Range& rg);
+  // Takes in the class of p that the caller has already read, so that a view read for a memo
+  // compare is not read from the game again.
+  void Set(tessera::Point p, sightClass c) { classes[static_cast<size_t>(idx(p))] = c; }
   [[gnu::always_inline]] int Cost(tessera::Point src, tessera::Point from,
                                   tessera::Point to) const override {
     const int m = MaxCostOf(rs);

@@ -48,14 +48,21 @@ void mfovSetCenter(game& g, Point p) {
 
 namespace {
 
+struct viewBounds {
+  int32_t x0, y0, x1, y1;
+};
+
+// rg with its border, on the level.
+viewBounds withBorder(const tessera::Range& rg) {
+  return {std::max(rg.Min.X - 1, 0), std::max(rg.Min.Y - 1, 0),
+          std::min(rg.Max.X + 1, DungeonWidth), std::min(rg.Max.Y + 1, DungeonHeight)};
+}
+
 // What the sight computation from the centre of rg reads: the class and kind of every cell of rg
 // and of its border (where diagonal squeezes look).
 void readView(const game& g, const tessera::Range& rg, std::vector<uint16_t>& view) {
   const bool clouds = !g.Clouds.empty();
-  const int32_t x0 = std::max(rg.Min.X - 1, 0);
-  const int32_t x1 = std::min(rg.Max.X + 1, DungeonWidth);
-  const int32_t y0 = std::max(rg.Min.Y - 1, 0);
-  const int32_t y1 = std::min(rg.Max.Y + 1, DungeonHeight);
+  const auto [x0, y0, x1, y1] = withBorder(rg);
   view.resize(static_cast<size_t>(std::max(x1 - x0, 0) * std::max(y1 - y0, 0)));
   uint16_t* out = view.data();
   for (int32_t y = y0; y < y1; ++y) {
@@ -64,6 +71,15 @@ void readView(const game& g, const tessera::Range& rg, std::vector<uint16_t>& vi
       const sightClass c = SightClassOf(g, {x, y}, kind, clouds);
       *out++ = static_cast<uint16_t>(kind << 4 | static_cast<uint16_t>(c));
     }
+  }
+}
+
+// Gives lt the classes of the view readView has just read of rg, border included.
+void setView(lighter& lt, const tessera::Range& rg, const std::vector<uint16_t>& view) {
+  const auto [x0, y0, x1, y1] = withBorder(rg);
+  const uint16_t* in = view.data();
+  for (int32_t y = y0; y < y1; ++y) {
+    for (int32_t x = x0; x < x1; ++x) lt.Set({x, y}, static_cast<sightClass>(*in++ & 0xf));
   }
 }
 
@@ -99,7 +115,7 @@ void ComputeLOS(game& g, monster& m) {
   readView(g, g.mfov.Rg(), memo.next);
   if (!memo.valid || memo.from != m.P || memo.next != memo.view) {
     lighter lt(MonsterRay, g);
-    lt.Read(g.mfov.Rg());
+    setView(lt, g.mfov.Rg(), memo.next);
     castMonsterSight(g, lt, m, memo.seen);
     memo.valid = true;
     memo.from = m.P;
