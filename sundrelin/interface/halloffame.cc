@@ -3,9 +3,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <array>
-#include <cerrno>
-#include <cstring>
 #include <utility>
 
 #include "fmt/format.h"
@@ -68,27 +65,9 @@ struct characterText {
 };
 
 characterText readCharacterText(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return {{}, std::strerror(errno)};
-  std::string text;
-  std::array<char, 65536> buf{};
-  std::string err;
-  for (;;) {
-    const ssize_t n = ::read(fd, buf.data(), buf.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      err = std::strerror(errno);
-      break;
-    }
-    if (n == 0) break;
-    if (text.size() + static_cast<size_t>(n) > maxCharacterFileSize) {
-      err = "the file is too large";
-      break;
-    }
-    text.append(buf.data(), static_cast<size_t>(n));
-  }
-  ::close(fd);
-  if (!err.empty()) return {{}, err};
+  const FileBytes read = ReadRegularFile(path, maxCharacterFileSize);
+  if (read.Err) return {{}, read.Err.Text()};
+  const std::string text(read.Bytes.begin(), read.Bytes.end());
   characterText out;
   for (size_t start = 0; start < text.size();) {
     size_t end = text.find('\n', start);
@@ -219,14 +198,13 @@ tessera::Effect hallOfFame::watch(const runEntry& e) {
     return nullptr;
   }
   const std::string path = MorgueReplayPath(dataDir, e.Morgue);
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    notice = errno == ENOENT
-                 ? "No recording was kept for this game."
-                 : fmt::format("The recording cannot be read: {}.", std::strerror(errno));
+  const OpenedFile opened = OpenRegularFile(path, O_RDONLY);
+  if (opened.Fd < 0) {
+    notice = opened.Missing ? "No recording was kept for this game."
+                            : fmt::format("The recording cannot be read: {}.", opened.Err.Text());
     return nullptr;
   }
-  auto w = std::make_unique<watching>(fd);
+  auto w = std::make_unique<watching>(opened.Fd);
   tessera::FrameDecoderResult dec = tessera::NewFrameDecoder(w->reader);
   if (dec.Err) {
     notice = fmt::format("The recording cannot be read: {}.", dec.Err.Text());

@@ -108,36 +108,6 @@ Error syncDirectory(fileSystem& fs, const std::string& dir) {
   return err;
 }
 
-struct fileBytes {
-  std::vector<uint8_t> Bytes;
-  bool Missing = false;
-  Error Err;
-};
-
-fileBytes readFile(const std::string& path, size_t maxSize) {
-  OpenedFile file = OpenRegularFile(path, O_RDONLY);
-  if (file.Fd < 0) return {{}, file.Missing, std::move(file.Err)};
-  fileBytes out;
-  uint8_t buf[1 << 16];
-  for (;;) {
-    const ssize_t n = ::read(file.Fd, buf, sizeof buf);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      out.Err = sysError("read", path);
-      break;
-    }
-    if (n == 0) break;
-    if (out.Bytes.size() + static_cast<size_t>(n) > maxSize) {
-      out.Err = Error("read " + path + ": file too large");
-      break;
-    }
-    out.Bytes.insert(out.Bytes.end(), buf, buf + n);
-  }
-  ::close(file.Fd);
-  if (out.Err) out.Bytes.clear();
-  return out;
-}
-
 std::string dataPath(const std::string& dir, std::string_view name) {
   return dir + "/" + std::string(name);
 }
@@ -200,6 +170,30 @@ OpenedFile OpenRegularFile(const std::string& path, int flags, mode_t mode) {
     return {-1, false, std::move(err)};
   }
   return {fd, false, {}};
+}
+
+FileBytes ReadRegularFile(const std::string& path, size_t maxSize) {
+  OpenedFile file = OpenRegularFile(path, O_RDONLY);
+  if (file.Fd < 0) return {{}, file.Missing, std::move(file.Err)};
+  FileBytes out;
+  uint8_t buf[1 << 16];
+  for (;;) {
+    const ssize_t n = ::read(file.Fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      out.Err = sysError("read", path);
+      break;
+    }
+    if (n == 0) break;
+    if (out.Bytes.size() + static_cast<size_t>(n) > maxSize) {
+      out.Err = Error("read " + path + ": file too large");
+      break;
+    }
+    out.Bytes.insert(out.Bytes.end(), buf, buf + n);
+  }
+  ::close(file.Fd);
+  if (out.Err) out.Bytes.clear();
+  return out;
 }
 
 fileSystem& SystemFiles() {
@@ -306,7 +300,7 @@ LoadResult Load(game& g) {
   const DataDirResult dir = DataDir();
   if (dir.Err) return {false, dir.Err, ""};
   const std::string path = dataPath(dir.Path, SaveFileName);
-  fileBytes file = readFile(path, MaxSaveFileSize);
+  FileBytes file = ReadRegularFile(path, MaxSaveFileSize);
   if (file.Missing) return {};
   if (file.Err) return {false, file.Err, path};
   DecodedGame dec = DecodeGameSave(file.Bytes);
@@ -380,7 +374,7 @@ LoadResult LoadConfig() {
   const DataDirResult dir = DataDir();
   if (dir.Err) return {false, dir.Err, ""};
   const std::string path = dataPath(dir.Path, ConfigFileName);
-  fileBytes file = readFile(path, MaxConfigFileSize);
+  FileBytes file = ReadRegularFile(path, MaxConfigFileSize);
   if (file.Missing) return {};
   if (file.Err) return {false, file.Err, path};
   DecodedConfig dec = DecodeConfigSave(file.Bytes);

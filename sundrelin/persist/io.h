@@ -72,6 +72,16 @@ struct OpenedFile {
 // blocking.
 OpenedFile OpenRegularFile(const std::string& path, int flags, mode_t mode = 0);
 
+struct FileBytes {
+  std::vector<uint8_t> Bytes;
+  bool Missing = false;  // there is no such file
+  tessera::Error Err;
+};
+
+// The whole of the regular file path; a larger one than maxSize is refused ("read PATH: file too
+// large") rather than read.
+FileBytes ReadRegularFile(const std::string& path, size_t maxSize);
+
 // Writes bytes to the file name of the data directory: a temporary file of its own,
 // "temp-NAME.PID-N", is created exclusively (0644), written, flushed to disk and closed, then
 // renamed to name, and the directory is flushed. The first failing step's error is returned;

@@ -33,8 +33,9 @@ tessera::Error makeMorgueDir(const std::string& dir) {
 }
 
 tessera::Error copyMorgueFile(const std::string& from, const std::string& to) {
-  const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) return morgueError("open", from);
+  OpenedFile opened = OpenRegularFile(from, O_RDONLY);
+  if (opened.Fd < 0) return std::move(opened.Err);
+  const int in = opened.Fd;
   const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   if (out < 0) {
     tessera::Error err = morgueError("open", to);

@@ -14,6 +14,7 @@
 #include "fmt/format.h"
 #include "nlohmann/json.hpp"
 #include "sundrelin/monsters/monster.h"
+#include "sundrelin/persist/io.h"
 #include "sundrelin/rules/game.h"
 
 namespace sundrelin {
@@ -290,8 +291,10 @@ decodedRuns DecodeRuns(std::string_view text) {
 
 tessera::Error AppendRun(const std::string& path, const runEntry& e) {
   std::string line = EncodeRunLine(e);
-  const int fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0) return tessera::Error("recording the game: " + runsError("open", path));
+  // A FIFO in place of the record would hold the end of the game.
+  const OpenedFile opened = OpenRegularFile(path, O_RDWR | O_APPEND | O_CREAT, 0644);
+  const int fd = opened.Fd;
+  if (fd < 0) return tessera::Error("recording the game: " + opened.Err.Text());
   struct stat st {};
   char last = '\n';
   if (::fstat(fd, &st) == 0 && st.st_size > 0 && ::pread(fd, &last, 1, st.st_size - 1) != 1) {
@@ -313,10 +316,11 @@ tessera::Error AppendRun(const std::string& path, const runEntry& e) {
 }
 
 readRuns ReadRuns(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const OpenedFile opened = OpenRegularFile(path, O_RDONLY);
+  const int fd = opened.Fd;
   if (fd < 0) {
-    if (errno == ENOENT) return {};
-    return {{}, tessera::Error("reading the record of games: " + runsError("open", path))};
+    if (opened.Missing) return {};
+    return {{}, tessera::Error("reading the record of games: " + opened.Err.Text())};
   }
   struct stat st {};
   off_t from = 0;

@@ -3,6 +3,7 @@
 #include "sundrelin/persist/runs.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
@@ -212,6 +213,22 @@ TEST(RunsTest, AnAppendAfterALineCutShortKeepsItsOwnLine) {
   ASSERT_FALSE(read.Err);
   EXPECT_EQ(read.Runs.Entries, (std::vector<runEntry>{before, after}));
   EXPECT_EQ(read.Runs.Problems.size(), 1u);
+}
+
+// A FIFO in place of the record is refused at once, by the game that ends and by a reader.
+TEST(RunsTest, ARecordThatIsNotARegularFileIsRefusedWithoutWaiting) {
+  testHome home;
+  fs::create_directories(home.DataDir());
+  const fs::path path = home.File(RunsFileName);
+  ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
+  const tessera::Error appended =
+      AppendRun(path.string(), runOf("2027-01-01T10:00:00Z", EndingQuit, 2, 100));
+  ASSERT_TRUE(appended);
+  EXPECT_EQ(appended.Text(), "recording the game: open " + path.string() + ": not a regular file");
+  const readRuns read = ReadRuns(path.string());
+  ASSERT_TRUE(read.Err);
+  EXPECT_TRUE(read.Runs.Entries.empty());
+  EXPECT_TRUE(fs::is_fifo(path));
 }
 
 TEST(RunsTest, TwoWritersAppendingAtOnceLoseNothing) {
