@@ -44,6 +44,74 @@ constexpr int32_t escapeChar = 27;
 bool isFinalByte(RawInput in) { return !in.IsCode && in.Value >= 0x40 && in.Value <= 0x7E; }
 bool isParameterByte(RawInput in) { return !in.IsCode && in.Value >= 0x20 && in.Value <= 0x3F; }
 
+// The numbers of a control sequence's parameters ("1;5"); not valid when it holds other bytes.
+struct parameters {
+  std::array<int32_t, 4> values{};
+  size_t count = 0;
+  bool valid = true;
+};
+
+parameters parseParameters(const int32_t* bytes, size_t n) {
+  parameters p;
+  if (n == 0) return p;
+  p.count = 1;
+  for (size_t i = 0; i < n; ++i) {
+    const int32_t c = bytes[i];
+    if (c == ';' && p.count < p.values.size()) {
+      ++p.count;
+    } else if (c >= '0' && c <= '9') {
+      int32_t& v = p.values[p.count - 1];
+      v = std::min(v * 10 + (c - '0'), 1 << 20);
+    } else {
+      p.valid = false;
+      return p;
+    }
+  }
+  return p;
+}
+
+// The named key that a CSI or SS3 sequence's final byte stands for, KeyOther for none.
+KeyCode finalKey(int32_t final) {
+  switch (final) {
+    case 'A':
+      return KeyUp;
+    case 'B':
+      return KeyDown;
+    case 'C':
+      return KeyRight;
+    case 'D':
+      return KeyLeft;
+    case 'H':
+      return KeyHome;
+    case 'F':
+      return KeyEnd;
+    default:
+      return KeyOther;
+  }
+}
+
+// The named key of a sequence ending in '~' by its first parameter.
+KeyCode tildeKey(int32_t number) {
+  switch (number) {
+    case 1:
+    case 7:
+      return KeyHome;
+    case 2:
+      return KeyInsert;
+    case 3:
+      return KeyDelete;
+    case 4:
+    case 8:
+      return KeyEnd;
+    case 5:
+      return KeyPageUp;
+    case 6:
+      return KeyPageDown;
+    default:
+      return KeyOther;
+  }
+}
+
 }  // namespace
 
 ModMask XtermModifiers(int parameter) {
@@ -107,56 +175,140 @@ KeyEvent KeyDecoder::decode(RawInput in, ModMask mod, tessera::Time time) const 
   return ev;
 }
 
-void KeyDecoder::feedIdle(RawInput in, tessera::Time time, std::vector<KeyEvent>& out) {
+void KeyDecoder::feedIdle(RawInput in, tessera::Time time, std::vector<Event>& out) {
+  const bool afterEscape = escapeGivenAt && time - *escapeGivenAt < PartWait;
+  escapeGivenAt.reset();
   if (!in.IsCode && in.Value == escapeChar) {
     st = state::Escape;
     return;
   }
-  out.push_back(decode(in, ModNone, time));
+  if (afterEscape && !in.IsCode && (in.Value == '[' || in.Value == 'O')) {
+    beginSequence(in.Value, true);
+    return;
+  }
+  out.emplace_back(decode(in, ModNone, time));
 }
 
-void KeyDecoder::Feed(RawInput in, tessera::Time time, std::vector<KeyEvent>& out) {
+void KeyDecoder::beginSequence(int32_t introducerChar, bool afterEscape) {
+  st = introducerChar == '[' ? state::Csi : state::Ss3;
+  introducer = introducerChar;
+  escapeGiven = afterEscape;
+  heldCount = 0;
+}
+
+void KeyDecoder::Feed(RawInput in, tessera::Time time, MouseDecoder& mice,
+                      std::vector<Event>& out) {
   switch (st) {
     case state::Idle:
       feedIdle(in, time, out);
       return;
     case state::Escape:
       if (!in.IsCode && (in.Value == '[' || in.Value == 'O')) {
-        st = in.Value == '[' ? state::Csi : state::Ss3;
-        introducer = in.Value;
-        heldCount = 0;
+        beginSequence(in.Value, false);
         return;
       }
       st = state::Idle;
-      out.push_back(decode(in, ModAlt, time));
+      out.emplace_back(decode(in, ModAlt, time));
       return;
     case state::Csi:
       if (isParameterByte(in) && heldCount < held.size()) {
         held[heldCount++] = in.Value;
         return;
       }
+      if (isFinalByte(in)) {
+        finishCsi(in.Value, time, mice, out);
+        return;
+      }
       break;
     case state::Ss3:
+      if (isFinalByte(in)) {
+        st = state::Idle;
+        if (const KeyCode key = finalKey(in.Value); key != KeyOther) {
+          out.emplace_back(KeyEvent{key, 0, ModNone, time});
+        }
+        return;
+      }
       break;
-  }
-  if (isFinalByte(in)) {
-    st = state::Idle;
-    heldCount = 0;
-    return;
+    case state::OldMouse:
+      feedOldMouse(in, time, mice, out);
+      return;
   }
   release(time, out);
   feedIdle(in, time, out);
 }
 
-void KeyDecoder::Finish(tessera::Time time, std::vector<KeyEvent>& out) {
-  if (st == state::Escape) out.push_back(decode({false, escapeChar}, ModNone, time));
-  if (st == state::Csi || st == state::Ss3) release(time, out);
+void KeyDecoder::finishCsi(int32_t final, tessera::Time time, MouseDecoder& mice,
+                           std::vector<Event>& out) {
+  st = state::Idle;
+  const bool sgrMouse = heldCount > 0 && held[0] == '<';
+  const size_t skip = sgrMouse ? 1 : 0;
+  const parameters p = parseParameters(held.data() + skip, heldCount - skip);
+  heldCount = 0;
+  if (!p.valid) return;
+  if (sgrMouse) {
+    if ((final == 'M' || final == 'm') && p.count == 3 && p.values[1] > 0 && p.values[2] > 0) {
+      const Point at{p.values[1] - 1, p.values[2] - 1};
+      if (auto ev = mice.DecodeTerminalReport(p.values[0], final == 'm', at, time)) {
+        out.emplace_back(*ev);
+      }
+    }
+    return;
+  }
+  if (final == 'M' && p.count == 0) {
+    // The old mouse encoding: three bytes follow.
+    st = state::OldMouse;
+    return;
+  }
+  KeyCode key = KeyOther;
+  if (final == '~') {
+    key = p.count > 0 ? tildeKey(p.values[0]) : KeyOther;
+  } else if (final == 'Z') {
+    key = p.count == 0 ? KeyBacktab : KeyOther;
+  } else {
+    key = finalKey(final);
+  }
+  const ModMask mod = p.count > 1 ? XtermModifiers(p.values[1]) : ModNone;
+  if (key != KeyOther) out.emplace_back(KeyEvent{key, 0, mod, time});
+}
+
+void KeyDecoder::feedOldMouse(RawInput in, tessera::Time time, MouseDecoder& mice,
+                              std::vector<Event>& out) {
+  // Each of its bytes is 32 more than its value; anything else ends the report unread.
+  if (in.IsCode || in.Value < 32 || in.Value > 255) {
+    st = state::Idle;
+    heldCount = 0;
+    feedIdle(in, time, out);
+    return;
+  }
+  held[heldCount++] = in.Value;
+  if (heldCount < 3) return;
+  st = state::Idle;
+  heldCount = 0;
+  if (held[1] == 32 || held[2] == 32) return;
+  const Point at{held[1] - 33, held[2] - 33};
+  if (auto ev = mice.DecodeTerminalReport(held[0] - 32, false, at, time)) out.emplace_back(*ev);
+}
+
+void KeyDecoder::Finish(tessera::Time time, std::vector<Event>& out) {
+  if (st != state::Escape) return;
+  out.emplace_back(decode({false, escapeChar}, ModNone, time));
+  escapeGivenAt = time;
   st = state::Idle;
 }
 
-void KeyDecoder::release(tessera::Time time, std::vector<KeyEvent>& out) {
-  out.push_back(decode({false, introducer}, ModAlt, time));
-  for (size_t i = 0; i < heldCount; ++i) out.push_back(decode({false, held[i]}, ModNone, time));
+void KeyDecoder::Flush(tessera::Time time, std::vector<Event>& out) {
+  Finish(time, out);
+  // A mouse report cut short is dropped: its bytes are no keys.
+  if (st == state::Csi || st == state::Ss3) release(time, out);
+  st = state::Idle;
+  heldCount = 0;
+}
+
+void KeyDecoder::release(tessera::Time time, std::vector<Event>& out) {
+  out.emplace_back(decode({false, introducer}, escapeGiven ? ModNone : ModAlt, time));
+  for (size_t i = 0; i < heldCount; ++i) {
+    out.emplace_back(decode({false, held[i]}, ModNone, time));
+  }
   heldCount = 0;
   st = state::Idle;
 }

@@ -1,16 +1,21 @@
 // Turns what the terminal library reads from the keyboard (characters and key codes) into key
 // events: the codes of named keys, shifted and otherwise modified keys, and Alt sent as an ESC
-// prefix. Escape sequences that the library did not recognise are dropped instead of arriving
-// as a string of stray keys.
+// prefix. The library reads a key's or a mouse report's sequence as characters when its parts
+// arrive further apart than its escape delay (a slow or busy link): the decoder reads those
+// sequences itself, so that they never arrive as a string of stray keys, and drops the ones it
+// does not know.
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "tessera-term/events.h"
+#include "tessera-term/mousedecoder.h"
 
 namespace tessera::term {
 
@@ -38,23 +43,38 @@ class KeyDecoder {
  public:
   explicit KeyDecoder(std::vector<ModifiedKey> modified = {});
 
-  // Reads one input and appends the events it completes.
-  void Feed(RawInput in, tessera::Time time, std::vector<KeyEvent>& out);
-  // Ends a batch of input: a pending ESC, or a pending start of a sequence, becomes keys.
-  void Finish(tessera::Time time, std::vector<KeyEvent>& out);
+  // Reads one input and appends the events it completes (mouse reports through mice).
+  void Feed(RawInput in, tessera::Time time, MouseDecoder& mice, std::vector<Event>& out);
+  // Ends a batch of input: a pending ESC becomes the Escape key. A sequence begun stays open for
+  // its next part until Flush.
+  void Finish(tessera::Time time, std::vector<Event>& out);
+  // Whether a begun sequence waits for its next part.
+  bool Pending() const { return st != state::Idle; }
+  // Gives up waiting: what a begun sequence holds becomes keys.
+  void Flush(tessera::Time time, std::vector<Event>& out);
+
+  // How long a begun sequence waits for its next part, and how long after an ESC given as the
+  // Escape key a '[' or 'O' is still read as the rest of its sequence.
+  static constexpr std::chrono::milliseconds PartWait{250};
 
  private:
-  enum class state { Idle, Escape, Csi, Ss3 };
+  enum class state { Idle, Escape, Csi, Ss3, OldMouse };
 
   KeyEvent decode(RawInput in, ModMask mod, tessera::Time time) const;
-  void feedIdle(RawInput in, tessera::Time time, std::vector<KeyEvent>& out);
-  // Gives back what a sequence that turned out not to be one held: Alt and its introducer,
-  // then its bytes as typed.
-  void release(tessera::Time time, std::vector<KeyEvent>& out);
+  void feedIdle(RawInput in, tessera::Time time, std::vector<Event>& out);
+  void beginSequence(int32_t introducerChar, bool afterEscape);
+  // The end of a control sequence: a named key, a mouse report, or nothing.
+  void finishCsi(int32_t final, tessera::Time time, MouseDecoder& mice, std::vector<Event>& out);
+  void feedOldMouse(RawInput in, tessera::Time time, MouseDecoder& mice, std::vector<Event>& out);
+  // Gives back what a sequence that turned out not to be one held: Alt and its introducer
+  // (without Alt when its ESC was already given as a key), then its bytes as typed.
+  void release(tessera::Time time, std::vector<Event>& out);
 
   std::vector<ModifiedKey> modified;  // sorted by code
   state st = state::Idle;
   int32_t introducer = 0;
+  bool escapeGiven = false;  // the sequence's ESC already went out as the Escape key
+  std::optional<tessera::Time> escapeGivenAt;
   std::array<int32_t, 32> held{};
   size_t heldCount = 0;
 };

@@ -4,6 +4,8 @@
 
 #include <map>
 #include <string>
+#include <string_view>
+#include <variant>
 #include <vector>
 
 #include "gtest/gtest.h"
@@ -20,7 +22,8 @@ struct want {
   ModMask mod = ModNone;
 };
 
-// batchEnd among the inputs ends a batch of input early, as a new wake-up does.
+// batchEnd among the inputs ends a batch of input early, as a new wake-up does; giveUp is the
+// end of the wait for the rest of a begun sequence.
 struct decodeCase {
   std::string name;
   std::vector<RawInput> inputs;
@@ -28,19 +31,48 @@ struct decodeCase {
 };
 
 constexpr RawInput batchEnd{true, -1};
+constexpr RawInput giveUp{true, -2};
 constexpr int32_t ctrlUpCode = 600;
 
-std::vector<KeyEvent> decodeAll(KeyDecoder& decoder, const std::vector<RawInput>& inputs) {
-  std::vector<KeyEvent> out;
+std::vector<Event> decodeAll(KeyDecoder& decoder, const std::vector<RawInput>& inputs,
+                             tessera::Time at = {}) {
+  MouseDecoder mice;
+  std::vector<Event> out;
   for (const RawInput& in : inputs) {
     if (in.IsCode && in.Value == batchEnd.Value) {
-      decoder.Finish({}, out);
+      decoder.Finish(at, out);
+    } else if (in.IsCode && in.Value == giveUp.Value) {
+      decoder.Flush(at, out);
     } else {
-      decoder.Feed(in, {}, out);
+      decoder.Feed(in, at, mice, out);
     }
   }
-  decoder.Finish({}, out);
+  decoder.Finish(at, out);
+  decoder.Flush(at, out);
   return out;
+}
+
+std::vector<RawInput> chars(std::string_view text) {
+  std::vector<RawInput> in;
+  for (const char c : text) in.push_back(ch(static_cast<unsigned char>(c)));
+  return in;
+}
+
+std::vector<RawInput> concat(std::initializer_list<std::vector<RawInput>> parts) {
+  std::vector<RawInput> all;
+  for (const std::vector<RawInput>& p : parts) all.insert(all.end(), p.begin(), p.end());
+  return all;
+}
+
+void expectKeys(const std::vector<Event>& got, const std::vector<want>& wanted) {
+  ASSERT_EQ(got.size(), wanted.size());
+  for (size_t i = 0; i < got.size(); ++i) {
+    const auto* key = std::get_if<KeyEvent>(&got[i]);
+    ASSERT_NE(key, nullptr) << i;
+    EXPECT_EQ(key->Code, wanted[i].code) << i;
+    EXPECT_EQ(key->Rune, wanted[i].rune) << i;
+    EXPECT_EQ(key->Mod, wanted[i].mod) << i;
+  }
 }
 
 TEST(KeyDecoderTest, Decodes) {
@@ -68,26 +100,99 @@ TEST(KeyDecoderTest, Decodes) {
       {"alt arrow", {ch(27), code(KEY_UP)}, {{KeyUp, 0, ModAlt}}},
       {"alt run-time code", {ch(27), code(ctrlUpCode)}, {{KeyUp, 0, ModCtrl | ModAlt}}},
       {"alt then escape", {ch(27), ch('a'), ch(27)}, {{KeyRune, 'a', ModAlt}, {KeyEscape}}},
-      {"unknown CSI sequence", {ch(27), ch('['), ch('9'), ch(';'), ch('2'), ch('~')}, {}},
+      {"unknown CSI sequence", chars("\033[9;2~"), {}},
       {"unknown SS3 sequence", {ch(27), ch('O'), ch('z'), ch('b')}, {{KeyRune, 'b'}}},
       {"alt-[ alone", {ch(27), ch('[')}, {{KeyRune, '[', ModAlt}}},
       {"alt-O alone", {ch(27), ch('O'), batchEnd}, {{KeyRune, 'O', ModAlt}}},
       {"interrupted sequence",
        {ch(27), ch('['), ch('1'), code(KEY_DOWN)},
        {{KeyRune, '[', ModAlt}, {KeyRune, '1'}, {KeyDown}}},
-      {"sequence cut by a batch end",
-       {ch(27), ch('['), ch('2'), batchEnd, ch('x')},
+      {"sequence given up",
+       {ch(27), ch('['), ch('2'), batchEnd, giveUp, ch('x')},
        {{KeyRune, '[', ModAlt}, {KeyRune, '2'}, {KeyRune, 'x'}}},
+      // Sequences whose parts came too far apart for the library to read them as keys.
+      {"arrow as characters", chars("\033[A"), {{KeyUp}}},
+      {"ctrl-right as characters", chars("\033[1;5C"), {{KeyRight, 0, ModCtrl}}},
+      {"SS3 home as characters", chars("\033OH"), {{KeyHome}}},
+      {"page down as characters", chars("\033[6~"), {{KeyPageDown}}},
+      {"alt-shift-delete as characters", chars("\033[3;4~"), {{KeyDelete, 0, ModShift | ModAlt}}},
+      {"back-tab as characters", chars("\033[Z"), {{KeyBacktab}}},
+      {"arrow split after its introducer",
+       concat({chars("\033["), {batchEnd}, chars("B")}),
+       {{KeyDown}}},
+      {"arrow split after its ESC",
+       concat({chars("\033"), {batchEnd}, chars("[D")}),
+       {{KeyEscape}, {KeyLeft}}},
+      {"not a sequence after an ESC given as a key",
+       concat({chars("\033"), {batchEnd}, chars("[1\r")}),
+       {{KeyEscape}, {KeyRune, '['}, {KeyRune, '1'}, {KeyCtrlM}}},
+      {"too many parameters", chars("\033[1;2;3;4;5A"), {}},
   };
   for (const decodeCase& c : cases) {
     SCOPED_TRACE(c.name);
     KeyDecoder decoder({{ctrlUpCode, KeyUp, ModCtrl}});
-    const std::vector<KeyEvent> got = decodeAll(decoder, c.inputs);
-    ASSERT_EQ(got.size(), c.events.size());
-    for (size_t i = 0; i < got.size(); ++i) {
-      EXPECT_EQ(got[i].Code, c.events[i].code) << i;
-      EXPECT_EQ(got[i].Rune, c.events[i].rune) << i;
-      EXPECT_EQ(got[i].Mod, c.events[i].mod) << i;
+    expectKeys(decodeAll(decoder, c.inputs), c.events);
+  }
+}
+
+// A '[' typed well after an Escape is a key of its own.
+TEST(KeyDecoderTest, BracketLongAfterEscapeIsAKey) {
+  KeyDecoder decoder;
+  MouseDecoder mice;
+  std::vector<Event> out;
+  const tessera::Time start{};
+  decoder.Feed(ch(27), start, mice, out);
+  decoder.Finish(start, out);
+  decoder.Feed(ch('['), start + KeyDecoder::PartWait, mice, out);
+  decoder.Feed(ch('A'), start + KeyDecoder::PartWait, mice, out);
+  expectKeys(out, {{KeyEscape}, {KeyRune, '['}, {KeyRune, 'A'}});
+}
+
+TEST(KeyDecoderTest, ReadsMouseReportsTheLibraryMissed) {
+  struct wantMouse {
+    uint32_t buttons;
+    Point p;
+    ModMask mod = ModNone;
+  };
+  struct mouseCase {
+    std::string name;
+    std::vector<RawInput> inputs;
+    std::vector<wantMouse> events;
+    size_t keys = 0;  // key events before the mouse events
+  };
+  const std::vector<mouseCase> cases = {
+      {"SGR press and release",
+       chars("\033[<0;5;3M\033[<0;5;3m"),
+       {{ButtonPrimary, {4, 2}}, {ButtonNone, {4, 2}}}},
+      {"SGR secondary press with Ctrl",
+       chars("\033[<18;80;24M"),
+       {{ButtonSecondary, {79, 23}, ModCtrl}}},
+      {"SGR move", chars("\033[<35;2;2M"), {{ButtonNone, {1, 1}}}},
+      {"SGR wheel", chars("\033[<65;1;1M"), {{ButtonWheelDown, {0, 0}}}},
+      {"SGR report split after its ESC",
+       concat({chars("\033"), {batchEnd}, chars("[<0;7;9M")}),
+       {{ButtonPrimary, {6, 8}}},
+       1},
+      {"SGR report split in its middle",
+       concat({chars("\033[<0;7"), {batchEnd}, chars(";9M")}),
+       {{ButtonPrimary, {6, 8}}}},
+      {"old encoding press and release",
+       chars("\033[M %#\033[M#%#"),
+       {{ButtonPrimary, {4, 2}}, {ButtonNone, {4, 2}}}},
+      {"SGR report at column zero is dropped", chars("\033[<0;0;3M"), {}},
+      {"old report cut short is dropped", concat({chars("\033[M %"), {giveUp}}), {}},
+  };
+  for (const mouseCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    KeyDecoder decoder;
+    const std::vector<Event> got = decodeAll(decoder, c.inputs);
+    ASSERT_EQ(got.size(), c.keys + c.events.size());
+    for (size_t i = 0; i < c.events.size(); ++i) {
+      const auto* ev = std::get_if<MouseEvent>(&got[c.keys + i]);
+      ASSERT_NE(ev, nullptr) << i;
+      EXPECT_EQ(ev->Buttons, c.events[i].buttons) << i;
+      EXPECT_EQ(ev->P, c.events[i].p) << i;
+      EXPECT_EQ(ev->Mod, c.events[i].mod) << i;
     }
   }
 }
@@ -97,10 +202,10 @@ TEST(KeyDecoderTest, OverlongSequenceIsGivenBackAsTyped) {
   for (int i = 0; i < 40; ++i) inputs.push_back(ch('1'));
   inputs.push_back(ch('~'));
   KeyDecoder decoder;
-  const std::vector<KeyEvent> got = decodeAll(decoder, inputs);
+  const std::vector<Event> got = decodeAll(decoder, inputs);
   ASSERT_EQ(got.size(), 42u);
-  EXPECT_EQ(got.front().Mod, ModAlt);
-  EXPECT_EQ(got.back().Rune, '~');
+  EXPECT_EQ(std::get<KeyEvent>(got.front()).Mod, ModAlt);
+  EXPECT_EQ(std::get<KeyEvent>(got.back()).Rune, '~');
 }
 
 TEST(KeyDecoderTest, XtermModifiers) {

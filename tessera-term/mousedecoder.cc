@@ -22,6 +22,21 @@ constexpr buttonBits buttons[] = {
 }  // namespace
 
 std::optional<MouseEvent> MouseDecoder::Decode(uint64_t state, Point p, tessera::Time time) {
+  // The library takes the release of a press it did not read for a move.
+  uint64_t changes = 0;
+  for (const buttonBits& b : buttons) changes |= b.pressed | b.released;
+  if ((state & changes) == 0 && (state & REPORT_MOUSE_POSITION) && unseenPresses != 0) {
+    for (const buttonBits& b : buttons) {
+      if (unseenPresses & b.button) state |= b.released;
+    }
+  }
+  for (const buttonBits& b : buttons) {
+    if (state & (b.pressed | b.released)) unseenPresses &= ~static_cast<uint32_t>(b.button);
+  }
+  return apply(state, p, time);
+}
+
+std::optional<MouseEvent> MouseDecoder::apply(uint64_t state, Point p, tessera::Time time) {
   ModMask mod = ModNone;
   if (state & BUTTON_SHIFT) mod = mod | ModShift;
   if (state & BUTTON_CTRL) mod = mod | ModCtrl;
@@ -42,6 +57,34 @@ std::optional<MouseEvent> MouseDecoder::Decode(uint64_t state, Point p, tessera:
   }
   if (!known) return std::nullopt;
   return MouseEvent{held, p, mod, time};
+}
+
+std::optional<MouseEvent> MouseDecoder::DecodeTerminalReport(int code, bool released, Point p,
+                                                             tessera::Time time) {
+  uint64_t state = 0;
+  if (code & 4) state |= BUTTON_SHIFT;
+  if (code & 8) state |= BUTTON_ALT;
+  if (code & 16) state |= BUTTON_CTRL;
+  const int button = code & 3;
+  if (code & 128) return std::nullopt;  // the extra buttons
+  if (code & 64) {
+    if (button > 1 || released) return std::nullopt;
+    return apply(state | (button == 0 ? BUTTON4_PRESSED : BUTTON5_PRESSED), p, time);
+  }
+  if (code & 32) return apply(state | REPORT_MOUSE_POSITION, p, time);
+  if (button == 3) {
+    // The old encoding's release, which does not say of which button.
+    for (const buttonBits& b : buttons) state |= b.released;
+    unseenPresses = ButtonNone;
+    return apply(state, p, time);
+  }
+  const buttonBits& b = buttons[button];
+  if (released) {
+    unseenPresses &= ~static_cast<uint32_t>(b.button);
+  } else {
+    unseenPresses |= b.button;
+  }
+  return apply(state | (released ? b.released : b.pressed), p, time);
 }
 
 }  // namespace tessera::term

@@ -48,5 +48,18 @@ TEST(MouseDecoderTest, KeepsTheSetOfHeldButtons) {
   }
 }
 
+// A press that the library did not read (the key decoder read it from the terminal's report)
+// comes back from the library as a move when released: that move is the release.
+TEST(MouseDecoderTest, TheLibrarysMoveAfterAPressItMissedIsTheRelease) {
+  MouseDecoder decoder;
+  ASSERT_EQ(decoder.DecodeTerminalReport(0, false, {4, 5}, {})->Buttons, ButtonPrimary);
+  EXPECT_EQ(decoder.Decode(REPORT_MOUSE_POSITION, {4, 5}, {})->Buttons, ButtonNone);
+  // Once released, a move is a move again, and a press the library read is its own.
+  EXPECT_EQ(decoder.Decode(BUTTON1_PRESSED, {4, 5}, {})->Buttons, ButtonPrimary);
+  EXPECT_EQ(decoder.Decode(REPORT_MOUSE_POSITION, {5, 5}, {})->Buttons, ButtonPrimary);
+  EXPECT_EQ(decoder.DecodeTerminalReport(0, true, {5, 5}, {})->Buttons, ButtonNone);
+  EXPECT_EQ(decoder.Decode(REPORT_MOUSE_POSITION, {6, 5}, {})->Buttons, ButtonNone);
+}
+
 }  // namespace
 }  // namespace tessera::term

@@ -8,6 +8,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <clocale>
@@ -307,6 +308,10 @@ std::optional<Event> Screen::WaitEvent() {
           hungUpAt + hangUpGrace - std::chrono::steady_clock::now());
       if (left.count() <= 0) return ErrorEvent{"the terminal was closed"};
       timeout = static_cast<int>(left.count());
+    } else if (sequenceDeadline) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+          *sequenceDeadline - std::chrono::steady_clock::now());
+      timeout = static_cast<int>(std::max<int64_t>(left.count(), 0));
     }
     if (::poll(fds, watchedCount, timeout) < 0) {
       if (errno == EINTR) continue;
@@ -329,6 +334,7 @@ std::optional<Event> Screen::WaitEvent() {
       suspendLocked();
     }
     readInputLocked();
+    flushSequenceLocked();
   }
 }
 
@@ -360,13 +366,14 @@ bool Screen::silencedAfterHangUpLocked() {
 
 void Screen::moveKeys() {
   bool suspend = false;
-  for (const KeyEvent& k : keyScratch) {
-    if (k.Code == KeyCtrlC) {
+  for (Event& ev : keyScratch) {
+    const auto* k = std::get_if<KeyEvent>(&ev);
+    if (k != nullptr && k->Code == KeyCtrlC) {
       input.emplace_back(QuitEvent{});
-    } else if (k.Code == KeyCtrlZ) {
+    } else if (k != nullptr && k->Code == KeyCtrlZ) {
       suspend = true;
     } else {
-      input.emplace_back(k);
+      input.emplace_back(std::move(ev));
     }
   }
   keyScratch.clear();
@@ -390,21 +397,34 @@ void Screen::suspendLocked() {
 
 void Screen::readInputLocked() {
   wint_t ch = 0;
+  bool read = false;
   for (;;) {
     const int rc = wget_wch(pad, &ch);
     if (rc == ERR) break;
+    read = true;
     const auto value = static_cast<int32_t>(ch);
     if (rc == KEY_CODE_YES && value == KEY_MOUSE) {
-      keys.Finish(now(), keyScratch);
+      keys.Flush(now(), keyScratch);
       moveKeys();
       readMouseLocked();
       continue;
     }
     // The library queues its own resize key; the resize event comes from SIGWINCH.
     if (rc == KEY_CODE_YES && value == KEY_RESIZE) continue;
-    keys.Feed({rc == KEY_CODE_YES, value}, now(), keyScratch);
+    keys.Feed({rc == KEY_CODE_YES, value}, now(), mice, keyScratch);
   }
   keys.Finish(now(), keyScratch);
+  moveKeys();
+  // Each part that comes gives the rest of the sequence the same time again.
+  if (!read) return;
+  sequenceDeadline.reset();
+  if (keys.Pending()) sequenceDeadline = std::chrono::steady_clock::now() + KeyDecoder::PartWait;
+}
+
+void Screen::flushSequenceLocked() {
+  if (!sequenceDeadline || std::chrono::steady_clock::now() < *sequenceDeadline) return;
+  sequenceDeadline.reset();
+  keys.Flush(now(), keyScratch);
   moveKeys();
 }
 

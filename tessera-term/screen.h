@@ -83,6 +83,8 @@ class Screen {
 
   std::optional<Event> takeEvent();
   void readInputLocked();
+  // Gives up on a begun key sequence whose rest did not come in time.
+  void flushSequenceLocked();
   void readMouseLocked();
   void moveKeys();
   void resize();
@@ -123,7 +125,9 @@ class Screen {
   // Read by the reader only.
   std::vector<Event> input;
   size_t inputHead = 0;
-  std::vector<KeyEvent> keyScratch;
+  std::vector<Event> keyScratch;
+  // When the key decoder gives up waiting for the rest of a begun sequence.
+  std::optional<std::chrono::steady_clock::time_point> sequenceDeadline;
 
   static constexpr size_t postedCapacity = 10;
   std::mutex postMu;

@@ -1,9 +1,11 @@
 // The terminal driver in a real terminal: keys, mouse, resizes and colours as a program sees
 // them, and the terminal given back on every way out.
+#include <chrono>
 #include <csignal>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "gtest/gtest.h"
@@ -205,6 +207,42 @@ TEST(DriverE2ETest, BurstOfMouseReportsKeepsItsOrder) {
   EXPECT_TRUE(p.Next("Mouse MouseMove (3,1) None"));
   EXPECT_TRUE(p.Next("Mouse MouseRelease (3,1) None"));
   EXPECT_TRUE(p.Next("Mouse MouseMove (4,2) None"));
+}
+
+// Over a slow link the parts of a key's or a mouse report's sequence can come further apart than
+// the terminal library waits for them: each is still read as what it is, never as stray keys.
+TEST(DriverE2ETest, SequencesWhosePartsComeApartAreReadWhole) {
+  struct splitCase {
+    std::string name;
+    std::vector<std::string> parts;
+    std::vector<std::string> messages;
+  };
+  const std::vector<splitCase> cases = {
+      {"click split after its ESC",
+       {"\033", "[<0;5;4M", "\033[<0;5;4m"},
+       {"Key \"Escape\" None", "Mouse MouseMain (4,3) None", "Mouse MouseRelease (4,3) None"}},
+      {"click split after its introducer",
+       {"\033[", "<0;6;4M", "\033[<0;6;4m"},
+       {"Mouse MouseMain (5,3) None", "Mouse MouseRelease (5,3) None"}},
+      {"click split among its numbers",
+       {"\033[<0;7", ";4M", "\033[<0;7;4m"},
+       {"Mouse MouseMain (6,3) None", "Mouse MouseRelease (6,3) None"}},
+      {"arrow split after its introducer", {"\033[", "A"}, {"Key \"ArrowUp\" None"}},
+      {"ctrl-arrow split among its numbers", {"\033[1;", "5D"}, {"Key \"ArrowLeft\" Ctrl"}},
+  };
+  for (const std::string term : {"xterm-256color", "screen"}) {
+    probe p({}, {"TERM=" + term});
+    START_PROBE(p);
+    for (const splitCase& c : cases) {
+      SCOPED_TRACE(term + ": " + c.name);
+      for (const std::string& part : c.parts) {
+        p.session.SendBytes(part);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      }
+      for (const std::string& message : c.messages) EXPECT_TRUE(p.Next(message));
+    }
+    EXPECT_TRUE(p.Nothing());
+  }
 }
 
 TEST(DriverE2ETest, WithoutMouseNoReportsAreAsked) {
