@@ -1,6 +1,7 @@
 // The program entry: options, the process-wide settings and the configuration, the terminal
 // driver with the game's colours (and ASCII glyphs where the locale has no others) on a terminal
 // of at least 80×24, then play or replay.
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -80,6 +81,9 @@ int main(int argc, char** argv) {
         &styles, sundrelin::LocaleEncodesGlyphs() ? nullptr : &ascii, false);
     driver.RequireSize({80, 24});
     if (!opts.Replay.empty()) return sundrelin::RunReplay(opts.Replay, driver);
+    // While the game runs, a hang-up saves it and ends it. One that comes after the game has
+    // ended (the shell that goes away passes it on) must not cut short recording the run.
+    std::signal(SIGHUP, SIG_IGN);
     return sundrelin::RunGame(opts.LogFile, driver, opts.Seed);
   } catch (const std::exception& e) {
     // The driver has given the terminal back while the failure unwound.

@@ -4,6 +4,9 @@
 // the menu's hall of fame lists them, shows a character file and replays a recording. A game
 // whose window closes on its death screen is recorded too.
 
+#include <signal.h>
+
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -203,12 +206,31 @@ TEST_F(RunsE2ETest, AGameEndedWhileItsWindowClosesIsStillRecorded) {
   ASSERT_TRUE(session);
   TmuxSession& s = *session;
   s.KillPane();
-  ASSERT_TRUE(s.WaitExit().has_value());
+  EXPECT_EQ(s.WaitExit(), 0);
   const std::vector<sundrelin::runEntry> runs = recorded();
   ASSERT_EQ(runs.size(), 1u);
   EXPECT_EQ(runs[0].Outcome, "killed by a guard at depth 1");
   EXPECT_TRUE(fs::exists(home.DataDir() / "morgue" / (runs[0].Morgue + ".replay")));
   EXPECT_FALSE(fs::exists(home.DataDir() / "save"));
+}
+
+// A closed terminal often sends more than one hang-up: those that come while the ended game
+// records its run do not kill it.
+TEST_F(RunsE2ETest, HangUpsAfterTheFirstDoNotCutTheRecordShort) {
+  std::unique_ptr<TmuxSession> session;
+  playToDeath(session);
+  ASSERT_TRUE(session);
+  TmuxSession& s = *session;
+  // Without pause until the game has ended, so that some come after the terminal was given back.
+  const int pid = s.ProgramPid();
+  ASSERT_GT(pid, 0);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (::kill(pid, SIGHUP) == 0 && !s.ExitStatus() && std::chrono::steady_clock::now() < until) {
+  }
+  EXPECT_EQ(s.WaitExit(), 0);
+  const std::vector<sundrelin::runEntry> runs = recorded();
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_TRUE(fs::exists(home.DataDir() / "morgue" / (runs[0].Morgue + ".replay")));
 }
 
 }  // namespace
