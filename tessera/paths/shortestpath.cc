@@ -19,11 +19,13 @@ void ShortestPath::start() {
     parents.resize(n);
     area.listPositions(places);
     stack.reserve(n);
+    for (std::vector<open>& r : ring) r.reserve(n);
     heap.reserve(n);
     path.reserve(n);
     generation = 0;
   }
   stack.clear();
+  for (std::vector<open>& r : ring) r.clear();
   heap.clear();
   // Before the counter overflows every cell is made unreached again.
   if (generation == INT_MAX) {
