@@ -78,7 +78,8 @@ class ShortestPath {
 
   // Sizes the buffers on first use and starts a new generation.
   void start();
-  void walkBack(int from, int to);
+  // The path from `from` to `to` along the parents.
+  std::span<const Point> walkBack(int from, int to);
 
   tessera::Range rg;
   areaBounds area;
@@ -88,7 +89,7 @@ class ShortestPath {
   std::vector<open> stack;           // open cells of the current rank
   std::vector<open> ring[ringSize];  // by rank modulo ringSize, the ranks just after the current
   std::vector<entry> heap;           // open cells of higher ranks, least key first
-  std::vector<Point> path;
+  std::vector<Point> path;           // one slot per cell, filled from the end
   int generation = 0;
 };
 
@@ -97,10 +98,9 @@ ShortestPath NewShortestPath(tessera::Range rg);
 
 template <std::derived_from<Astar> A>
 std::span<const Point> ShortestPath::Find(A& ast, Point from, Point to) {
-  path.clear();
   int start;
   int goal;
-  if (!area.locate(from, start) || !area.locate(to, goal)) return path;
+  if (!area.locate(from, start) || !area.locate(to, goal)) return {};
   this->start();
   const areaBounds a = area;
   cell* const c = cells.data();
@@ -122,16 +122,13 @@ std::span<const Point> ShortestPath::Find(A& ast, Point from, Point to) {
       o = stack.back();
       stack.pop_back();
     } else if (!nextRank(rank, o)) {
-      return path;
+      return {};
     }
     const int ni = o.Index;
     const int ncost = o.Cost;
     // A cell reached more cheaply since it was queued has a newer entry.
     if (c[ni].Cost != ncost) continue;
-    if (ni == goal) {
-      walkBack(start, goal);
-      return path;
-    }
+    if (ni == goal) return walkBack(start, goal);
     const Point np = pos[ni];
     for (Point q : ast.Neighbors(np)) {
       int qi;
