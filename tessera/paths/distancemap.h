@@ -187,7 +187,27 @@ void DistanceMap::settleUniform(D& dij, int tail) {
     const int ci = queue[head];
     const int cost = d[ci];
     const Point cp = pos[ci];
-    for (Point q : dij.Neighbors(cp)) {
+    const std::span<const Point> around = dij.Neighbors(cp);
+    // Four neighbours, the usual count, are read by a loop of a fixed count: a loop over a count
+    // that follows the map ends where the branch predictor cannot tell. A step of another cost
+    // leaves the cell to the loop below, which reads the neighbours read here again harmlessly.
+    if (around.size() == 4 && uniform >= 0) {
+      bool same = true;
+      const int64_t c = int64_t{cost} + uniform;
+      for (Point q : std::span<const Point, 4>(around.data(), 4)) {
+        int qi;
+        if (!a.slot(q, qi)) continue;
+        if (dij.Cost(cp, q) != uniform) {
+          same = false;
+          break;
+        }
+        if (c >= d[qi]) continue;
+        d[qi] = static_cast<int>(c);
+        queue[tail++] = qi;
+      }
+      if (same) continue;
+    }
+    for (Point q : around) {
       int qi;
       if (!a.slot(q, qi)) continue;
       const int step = dij.Cost(cp, q);
