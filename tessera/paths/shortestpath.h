@@ -61,7 +61,8 @@ class ShortestPath {
     return uint64_t{static_cast<uint32_t>(rank)} << 32 | static_cast<uint32_t>(estimation);
   }
 
-  // The ring holds the ranks after the current one up to this many minus one.
+  // The ring holds the current rank and the next ones, this many in all; the current rank's own
+  // stack there fills only while the search goes on from a cell the heap gave.
   static constexpr int ringSize = 8;
 
   // Makes the least rank waiting in the ring or the heap current and takes a cell of it into o:
@@ -87,7 +88,7 @@ class ShortestPath {
   std::vector<int> parents;          // the index each reached cell was last reached from
   std::vector<Point> places;         // the position of each index
   std::vector<open> stack;           // open cells of the current rank
-  std::vector<open> ring[ringSize];  // by rank modulo ringSize, the ranks just after the current
+  std::vector<open> ring[ringSize];  // open cells by rank modulo ringSize, from the current rank on
   std::vector<entry> heap;           // open cells of higher ranks, least key first
   std::vector<Point> path;           // one slot per cell, filled from the end
   int generation = 0;
