@@ -5,8 +5,9 @@
 // operations, the part whose order is fixed, and "dijkstra.pather" the calls of the caller's
 // pather (Neighbors of each settled cell, Cost of each step). "dijkstra.minimal" and
 // "astar.minimal" are the least a search with the same results must do (minimal_search.h).
-// "dijkstra.distancemap" is the distance map, which gives the same costs in no fixed order, and
-// "astar.shortest" the A* of ShortestPath, whose paths are as short in no fixed order of ties.
+// "dijkstra.distancemap" is the distance map over the floor test (ComputeOnFloor), which gives
+// the same costs in no fixed order, "dijkstra.distancemap_pather" the same map through the pather,
+// and "astar.shortest" the A* of ShortestPath, whose paths are as short in no fixed order of ties.
 #include <libtcod/fov.h>
 #include <libtcod/path.h>
 #include <libtcod/version.h>
@@ -173,6 +174,16 @@ int minimalDijkstraAll(workload& w) {
 
 int distanceMapAll(workload& w) {
   int total = 0;
+  const auto floor = [&w](Point p) { return w.floor(p); };
+  for (const Point& s : w.singleSources) {
+    w.dm.ComputeOnFloor(floor, false, std::span(&s, 1), INT_MAX);
+    total += w.dm.At(s);
+  }
+  return total;
+}
+
+int distanceMapPatherAll(workload& w) {
+  int total = 0;
   for (const Point& s : w.singleSources) {
     w.dm.Compute(w.pather, std::span(&s, 1), INT_MAX);
     total += w.dm.At(s);
@@ -311,6 +322,8 @@ void check(workload& w) {
       mismatch(w, "minimal Dijkstra from " + s.String());
     }
     TCOD_dijkstra_compute(w.tdijkstra, s.X, s.Y);
+    tessera::paths::DistanceMap onFloor = tessera::paths::NewDistanceMap(w.dm.Range());
+    onFloor.ComputeOnFloor(floor, false, std::span(&s, 1), INT_MAX);
     w.dm.Compute(w.pather, std::span(&s, 1), INT_MAX);
     for (int y = 0; y < w.m.H; ++y) {
       for (int x = 0; x < w.m.W; ++x) {
@@ -320,6 +333,8 @@ void check(workload& w) {
           mismatch(w, "Dijkstra from " + s.String() + " at " + Point{x, y}.String());
         if (w.dm.At({x, y}) != want)
           mismatch(w, "distance map from " + s.String() + " at " + Point{x, y}.String());
+        if (onFloor.At({x, y}) != want)
+          mismatch(w, "distance map on floor from " + s.String() + " at " + Point{x, y}.String());
       }
     }
   }
@@ -364,6 +379,11 @@ void allocationsOnceWarm(benchmark::State& st) {
       {"DistanceMap",
        [](workload& w, size_t i) {
          w.dm.Compute(w.pather, std::span(w.multiSources).subspan(i % 20 * 5, 5), i % 3 * 20);
+       }},
+      {"DistanceMapOnFloor",
+       [](workload& w, size_t i) {
+         w.dm.ComputeOnFloor([&w](Point q) { return w.floor(q); }, i % 2 == 0,
+                             std::span(w.multiSources).subspan(i % 20 * 5, 5), i % 3 * 20);
        }},
       {"BreadthFirstMap",
        [](workload& w, size_t i) {
@@ -419,6 +439,7 @@ int main(int argc, char** argv) {
     registerTimed("dijkstra/tcod/" + n, p, tcodDijkstraAll);
     registerTimed("dijkstra.minimal/ours/" + n, p, minimalDijkstraAll);
     registerTimed("dijkstra.distancemap/ours/" + n, p, distanceMapAll);
+    registerTimed("dijkstra.distancemap_pather/ours/" + n, p, distanceMapPatherAll);
     registerTimed("dijkstra.queue/ours/" + n, p, dijkstraQueueAll);
     registerTimed("dijkstra.pather/ours/" + n, p, dijkstraPatherAll);
     registerTimed("dijkstra_limited/ours/" + n, p, limitedDijkstraAll);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <bit>
+#include <climits>
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -10,20 +12,40 @@ namespace tessera::paths {
 DistanceMap NewDistanceMap(tessera::Range rg) {
   DistanceMap m;
   m.rg = rg;
-  m.area = areaBounds::of(rg);
+  const areaBounds a = areaBounds::of(rg);
+  m.area = {a.Min, a.W, a.H, static_cast<int>(a.W) + 2};
   return m;
 }
 
 void DistanceMap::start(int maxCost) {
-  const size_t n = size_t{area.W} * area.H;
+  const size_t stride = static_cast<size_t>(area.Stride);
+  const size_t n = stride * (area.H + 2);
   if (cells.size() != n) {
-    area.listPositions(cells);
-    dist.resize(n);
-    fifo.resize(n + 1);
+    cells.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+      cells[i] = {area.Min.X + static_cast<int>(i % stride) - 1,
+                  area.Min.Y + static_cast<int>(i / stride) - 1};
+    }
+    dist.assign(n, INT_MIN);
+    floors.resize(n);
+    fifo.resize(size_t{area.W} * area.H + 1);
     buckets.resize(2);
   }
   unreachable = unreachableAfter(maxCost);
-  std::fill(dist.begin(), dist.end(), unreachable);
+  for (size_t row = stride; row + stride < n; row += stride) {
+    std::fill_n(dist.begin() + static_cast<ptrdiff_t>(row + 1), area.W, unreachable);
+  }
+}
+
+int DistanceMap::queueSources(std::span<const Point> sources) {
+  int tail = 0;
+  for (Point s : sources) {
+    int i;
+    if (!area.slot(s, i) || dist[static_cast<size_t>(i)] == 0) continue;
+    dist[static_cast<size_t>(i)] = 0;
+    fifo[static_cast<size_t>(tail++)] = i;
+  }
+  return tail;
 }
 
 void DistanceMap::growBuckets(int cost) {

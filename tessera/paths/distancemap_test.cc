@@ -1,5 +1,6 @@
 #include "tessera/paths/distancemap.h"
 
+#include <algorithm>
 #include <climits>
 #include <vector>
 
@@ -43,12 +44,14 @@ class costPather final : public Dijkstra {
 
 // The distances equal the exact-order Dijkstra map's on every cell, over random maps, step
 // costs (unit ones, small ones with zeros, ones dearer than the buckets hold), sources (some
-// repeated, some outside the area) and limits; and descending from every reached cell walks a
-// cheapest path to a source.
+// repeated, some outside the area) and limits, also those of ComputeOnFloor where steps cost one
+// (which asks each cell's floor test once at most); and descending from every reached cell walks
+// a cheapest path to a source.
 TEST(DistanceMapTest, EqualsDijkstraMapsAndDescendsCheapestPaths) {
   Rand rng(29);
   const int steps[] = {1, 1, 2, 9, 100, 5000, 1 << 20};
   DistanceMap dm;  // reused across areas of one size, fresh for others
+  DistanceMap onFloor;
   for (int round = 0; round < 1500; ++round) {
     const Point origin{rng.IntN(5) - 2, rng.IntN(5) - 2};
     const asciiMap m = randomMap(rng, 1 + rng.IntN(30), 1 + rng.IntN(20), rng.IntN(50), origin);
@@ -71,6 +74,26 @@ TEST(DistanceMapTest, EqualsDijkstraMapsAndDescendsCheapestPaths) {
     pr.DijkstraMap(pather, sources, limit);
     if (dm.Range() != m.Rg()) dm = NewDistanceMap(m.Rg());
     dm.Compute(pather, sources, limit);
+    const bool unitSteps = maxStep == 1;
+    if (unitSteps) {
+      if (onFloor.Range() != m.Rg()) onFloor = NewDistanceMap(m.Rg());
+      const Range rg = m.Rg();
+      std::vector<int> asked(static_cast<size_t>((rg.Max.X - rg.Min.X) * (rg.Max.Y - rg.Min.Y)));
+      bool outside = false;
+      onFloor.ComputeOnFloor(
+          [&](Point q) {
+            if (!q.In(rg)) {
+              outside = true;
+            } else {
+              ++asked[static_cast<size_t>((q.Y - rg.Min.Y) * (rg.Max.X - rg.Min.X) + q.X -
+                                          rg.Min.X)];
+            }
+            return m.Passable(q);
+          },
+          eight, sources, limit);
+      ASSERT_FALSE(outside);
+      ASSERT_LE(*std::max_element(asked.begin(), asked.end()), 1);
+    }
     SCOPED_TRACE(testing::Message()
                  << "round " << round << ", max step " << maxStep << ", limit " << limit
                  << (eight ? ", 8" : ", 4") << "-connected on " << m.Rg().String());
@@ -78,6 +101,9 @@ TEST(DistanceMapTest, EqualsDijkstraMapsAndDescendsCheapestPaths) {
       for (int x = m.Rg().Min.X - 1; x <= m.Rg().Max.X; ++x) {
         const Point p{x, y};
         ASSERT_EQ(dm.At(p), pr.DijkstraMapAt(p)) << "at " << p.String();
+        if (unitSteps) {
+          ASSERT_EQ(onFloor.At(p), dm.At(p)) << "on floor at " << p.String();
+        }
         if (!symmetric || zeros || !dm.Reached(p)) continue;
         const std::vector<Point> path(dm.PathFrom(pather, p).begin(), dm.PathFrom(pather, p).end());
         ASSERT_FALSE(path.empty());

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <span>
 
 namespace tessera::paths {
 
@@ -19,11 +20,13 @@ void ShortestPath::start() {
     parents.resize(n);
     area.listPositions(places);
     stack.reserve(n);
+    for (std::vector<open>& r : ring) r.reserve(n);
     heap.reserve(n);
-    path.reserve(n);
+    path.resize(n);
     generation = 0;
   }
   stack.clear();
+  for (std::vector<open>& r : ring) r.clear();
   heap.clear();
   // Before the counter overflows every cell is made unreached again.
   if (generation == INT_MAX) {
@@ -33,12 +36,14 @@ void ShortestPath::start() {
   ++generation;
 }
 
-void ShortestPath::walkBack(int from, int to) {
+std::span<const Point> ShortestPath::walkBack(int from, int to) {
+  // Parents never repeat a cell, so the path fits, written backwards from the last slot.
+  size_t at = path.size();
   for (int i = to;; i = parents[static_cast<size_t>(i)]) {
-    path.push_back(places[static_cast<size_t>(i)]);
+    path[--at] = places[static_cast<size_t>(i)];
     if (i == from) break;
   }
-  std::reverse(path.begin(), path.end());
+  return std::span<const Point>(path).subspan(at);
 }
 
 }  // namespace tessera::paths
