@@ -65,19 +65,75 @@ void fillWindow(std::vector<T>& cells, const Range& rg, const Range& window, T v
 
 }  // namespace
 
-void FOV::prepareCosts(costEntry unreached) {
+template <class Run>
+void FOV::forEachRun(Run&& run) {
+  std::vector<Range>& windows = in.costsWritten;
+  std::vector<Range>& active = in.activeWindows;
+  std::ranges::sort(windows, {}, [](const Range& r) { return r.Min.Y; });
+  active.clear();
+  size_t next = 0;
+  int32_t y = 0;
+  while (next < windows.size() || !active.empty()) {
+    if (active.empty()) y = windows[next].Min.Y;
+    for (; next < windows.size() && windows[next].Min.Y <= y; ++next) {
+      const Range& w = windows[next];
+      if (w.Empty()) continue;
+      const auto at = std::ranges::upper_bound(active, w.Min.X, {}, [](const Range& r) {
+        return r.Min.X;
+      });
+      active.insert(at, w);
+    }
+    if (active.empty()) continue;
+    // The active windows in order of their left edges: overlapping or touching ones make one run.
+    int32_t x0 = active.front().Min.X;
+    int32_t x1 = active.front().Max.X;
+    for (const Range& w : active) {
+      if (w.Min.X > x1) {
+        run(y, x0, x1);
+        x0 = w.Min.X;
+      }
+      x1 = std::max(x1, w.Max.X);
+    }
+    run(y, x0, x1);
+    ++y;
+    std::erase_if(active, [y](const Range& w) { return w.Max.Y <= y; });
+  }
+}
+
+void FOV::coverWindows() {
+  std::vector<Range>& windows = in.costsWritten;
+  if (windows.size() < 2) return;
+  Range bounds = windows.front();
+  int64_t covered = 0;
+  for (const Range& w : windows) {
+    bounds = {{std::min(bounds.Min.X, w.Min.X), std::min(bounds.Min.Y, w.Min.Y)},
+              {std::max(bounds.Max.X, w.Max.X), std::max(bounds.Max.Y, w.Max.Y)}};
+    covered += area(w);
+  }
+  if (2 * covered < area(bounds)) return;
+  windows.clear();
+  windows.push_back(bounds);
+}
+
+void FOV::fillWritten(costEntry v) {
+  const ptrdiff_t w = in.Rg.Max.X - in.Rg.Min.X;
+  costEntry* const costs = in.Costs.data();
+  forEachRun([&](int32_t y, int32_t x0, int32_t x1) {
+    costEntry* const row = costs + (y - in.Rg.Min.Y) * w - in.Rg.Min.X;
+    std::fill(row + x0, row + x1, v);
+  });
+}
+
+void FOV::prepareCosts() {
   const auto n = static_cast<size_t>(in.Capacity);
-  if (in.costsKnown && in.Costs.size() >= n && Value(in.costsClearedTo) == Value(unreached)) {
-    fillWindow(in.Costs, in.Rg, in.costsWritten, unreached);
+  if (in.costsKnown && in.Costs.size() >= n) {
+    fillWritten(costEntry{});
   } else {
     if (in.Costs.size() < n) in.Costs.resize(n);
-    const auto used = in.Costs.begin() + area(in.Rg);
-    std::fill(in.Costs.begin(), used, unreached);
-    std::fill(used, in.Costs.end(), costEntry{});
-    in.costsClearedTo = unreached;
+    std::fill(in.Costs.begin(), in.Costs.end(), costEntry{});
     in.costsKnown = true;
   }
-  in.costsWritten = {};
+  in.costsWritten.clear();
   // Sized once to hold every cell and the spare slot an append may write past the last one.
   if (in.Lighted.size() < n + 1) in.Lighted.resize(n + 1);
   in.lightedCount = 0;
@@ -105,7 +161,7 @@ FOV::parentCost FOV::costThroughParents(const Lighter& lt, Point src, Point p) c
 bool FOV::startVision(Point src) {
   in.lightedCount = 0;
   if (!src.In(in.Rg)) return false;
-  prepareCosts(costEntry{});
+  prepareCosts();
   in.Src = src;
   in.Costs[static_cast<size_t>(index(src))] = costEntry{1};
   in.Lighted[0] = {src, 0};
@@ -114,22 +170,26 @@ bool FOV::startVision(Point src) {
 }
 
 void FOV::collectLighted() {
-  const Range& rg = in.Rg;
-  const costEntry* costs = in.Costs.data();
+  const ptrdiff_t w = in.Rg.Max.X - in.Rg.Min.X;
+  costEntry* const costs = in.Costs.data();
   LightNode* out = in.Lighted.data();
   LightNode* const begin = out;
-  // The map holds costs, -1 where unreached. Lit and unlit cells alternate unpredictably at the
-  // edges of the light: there every cell is written and only lit ones kept. Within the light and
-  // away from it, four cells at a time share one test.
-  auto one = [&](int32_t x, int32_t y, int k) {
+  // The windows hold costs, -1 where unreached, and go back to the stored form (cost + 1) as
+  // they are read. Lit and unlit cells alternate unpredictably at the edges of the light: there
+  // every cell is written and only lit ones kept. Within the light and away from it, four cells
+  // at a time share one test.
+  auto one = [&](costEntry& e, int32_t x, int32_t y) {
+    const int k = Value(e);
+    e = costEntry{k + 1};
     *out = {{x, y}, k};
     out += k >= 0;
   };
-  for (int32_t y = rg.Min.Y; y < rg.Max.Y; ++y) {
-    int32_t x = rg.Min.X;
-    for (; x + 4 <= rg.Max.X; x += 4, costs += 4) {
-      const int k0 = Value(costs[0]), k1 = Value(costs[1]), k2 = Value(costs[2]);
-      const int k3 = Value(costs[3]);
+  forEachRun([&](int32_t y, int32_t x0, int32_t x1) {
+    costEntry* c = costs + (y - in.Rg.Min.Y) * w + (x0 - in.Rg.Min.X);
+    int32_t x = x0;
+    for (; x + 4 <= x1; x += 4, c += 4) {
+      const int k0 = Value(c[0]), k1 = Value(c[1]), k2 = Value(c[2]), k3 = Value(c[3]);
+      for (int i = 0; i < 4; ++i) c[i] = costEntry{Value(c[i]) + 1};
       if ((k0 & k1 & k2 & k3) == -1) continue;
       if ((k0 | k1 | k2 | k3) >= 0) {
         out[0] = {{x, y}, k0};
@@ -139,18 +199,14 @@ void FOV::collectLighted() {
         out += 4;
         continue;
       }
-      one(x, y, k0);
-      one(x + 1, y, k1);
-      one(x + 2, y, k2);
-      one(x + 3, y, k3);
+      for (int i = 0; i < 4; ++i) {
+        *out = {{x + i, y}, Value(c[i]) - 1};
+        out += Value(c[i]) > 0;
+      }
     }
-    for (; x < rg.Max.X; ++x, ++costs) one(x, y, Value(*costs));
-  }
+    for (; x < x1; ++x, ++c) one(*c, x, y);
+  });
   in.lightedCount = static_cast<size_t>(out - begin);
-  // Back to the stored form.
-  const auto used = in.Costs.begin() + area(rg);
-  std::transform(in.Costs.begin(), used, in.Costs.begin(),
-                 [](costEntry e) { return costEntry{Value(e) + 1}; });
 }
 
 std::pair<int, bool> FOV::At(Point p) const {
