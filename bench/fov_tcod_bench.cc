@@ -117,7 +117,8 @@ class blockingLighter final : public rl::Lighter {
  public:
   blockingLighter(const bench::Map& m, int radius)
       : floor(m.Floor.data()), w(m.W), radius(radius) {}
-  int Cost(Point, Point from, Point) const override {
+  int Cost(Point, Point from, Point) const override { return CellCost(from); }
+  int CellCost(Point from) const {
     const int wall = floor[from.Y * w + from.X] == 0;
     return 1 + wall * (radius - 1);
   }

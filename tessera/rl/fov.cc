@@ -78,9 +78,8 @@ void FOV::forEachRun(Run&& run) {
     for (; next < windows.size() && windows[next].Min.Y <= y; ++next) {
       const Range& w = windows[next];
       if (w.Empty()) continue;
-      const auto at = std::ranges::upper_bound(active, w.Min.X, {}, [](const Range& r) {
-        return r.Min.X;
-      });
+      const auto at =
+          std::ranges::upper_bound(active, w.Min.X, {}, [](const Range& r) { return r.Min.X; });
       active.insert(at, w);
     }
     if (active.empty()) continue;

@@ -339,6 +339,31 @@ class hashLighter final : public Lighter {
   uint64_t seed;
 };
 
+// Costs of leaving a cell drawn from a hash of the cell alone, so that light maps spread them
+// line by line: mostly small, sometimes zero, negative or huge (which the fast spread must give
+// up for the general rule); radii from a hash of the source.
+class cellHashLighter final : public Lighter {
+ public:
+  explicit cellHashLighter(uint64_t seed, bool extremes) : seed(seed), extremes(extremes) {}
+  int Cost(Point, Point from, Point) const override { return CellCost(from); }
+  int CellCost(Point from) const {
+    const uint64_t h = mix(seed, from);
+    if (extremes && h % 64 == 0) return -3;
+    if (extremes && h % 64 == 1) return INT_MAX / 2;
+    return static_cast<int>(h >> 8 & 7) == 0 ? 0 : 1 + static_cast<int>(h >> 12 & 3);
+  }
+  int MaxCost(Point src) const override { return 1 + static_cast<int>(mix(seed, src) >> 8 & 7); }
+
+ private:
+  static uint64_t mix(uint64_t h, Point p) {
+    h ^= static_cast<uint32_t>(p.X) * 0x9E3779B97F4A7C15ULL + static_cast<uint32_t>(p.Y);
+    h *= 0xBF58476D1CE4E5B9ULL;
+    return h ^ (h >> 31);
+  }
+  uint64_t seed;
+  bool extremes;
+};
+
 // The light map as defined: ring by ring, every cell from its parents by the general rule, the
 // cheaper value kept where sources overlap.
 std::vector<LightNode> plainLightMap(const Range& rg, const Lighter& lt,
@@ -422,6 +447,10 @@ TEST(FOVLightMap, SameAsThePlainDefinitionOnRandomMaps) {
     EXPECT_EQ(nodes(fov.LightMap(hashed, srcs)), plainLightMap(area, hashed, srcs));
     EXPECT_EQ(nodes(fov.LightMap(static_cast<const Lighter&>(hashed), srcs)),
               plainLightMap(area, hashed, srcs));
+    for (const bool extremes : {false, true}) {
+      const cellHashLighter cells(rng.Uint64(), extremes);
+      EXPECT_EQ(nodes(fov.LightMap(cells, srcs)), plainLightMap(area, cells, srcs));
+    }
   }
 }
 
