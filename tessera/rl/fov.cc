@@ -356,7 +356,12 @@ Error FOV::Decode(std::span<const uint8_t> bytes) {
   std::vector<int> costs;
   std::vector<bool> shadow;
   try {
-    ReadField(j, costsKey, costs);
+    // Each cost is read strictly: a float (a NaN too) must not be converted.
+    if (const auto it = j.find(costsKey); it != j.end()) {
+      if (!it->is_array()) throw json::type_error::create(302, "costs are not a list", &*it);
+      costs.reserve(it->size());
+      for (const json& v : *it) costs.push_back(ReadInt<int>(v));
+    }
     ReadField(j, shadowKey, shadow);
     ReadField(j, lightedKey, next.Lighted);
     next.lightedCount = next.Lighted.size();

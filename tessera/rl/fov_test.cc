@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -774,6 +775,12 @@ TEST(FOVEncoding, BadRecordsLeaveTheWorkspaceUnchanged) {
     j[key] = std::move(value);
     return json::to_cbor(j);
   };
+  // The stored costs, one of them replaced.
+  auto costsWith = [&](json value) {
+    json costs = record["Costs"];
+    costs[0] = std::move(value);
+    return with("Costs", costs);
+  };
   struct testCase {
     const char* name;
     std::vector<uint8_t> bytes;
@@ -787,6 +794,9 @@ TEST(FOVEncoding, BadRecordsLeaveTheWorkspaceUnchanged) {
       {"costs of the wrong type", with("Costs", "many")},
       {"lighted node of the wrong type", with("Lighted", json::array({json::array({1})}))},
       {"costs shorter than the capacity", with("Costs", json::array({1, 2, 3}))},
+      {"cost not a number", costsWith(std::numeric_limits<double>::quiet_NaN())},
+      {"cost a fraction", costsWith(1.5)},
+      {"cost beyond an int", costsWith(int64_t{1} << 40)},
       {"shadow casting longer than the capacity",
        with("ShadowCasting", std::vector<bool>(1000, true))},
       {"negative capacity", with("Capacity", -1)},
