@@ -115,12 +115,8 @@ void FOV::coverWindows() {
 }
 
 void FOV::fillWritten(costEntry v) {
-  const ptrdiff_t w = in.Rg.Max.X - in.Rg.Min.X;
-  costEntry* const costs = in.Costs.data();
-  forEachRun([&](int32_t y, int32_t x0, int32_t x1) {
-    costEntry* const row = costs + (y - in.Rg.Min.Y) * w - in.Rg.Min.X;
-    std::fill(row + x0, row + x1, v);
-  });
+  // Where windows overlap their cells are set more than once, which costs less than sweeping.
+  for (const Range& window : in.costsWritten) fillWindow(in.Costs, in.Rg, window, v);
 }
 
 void FOV::prepareCosts() {
