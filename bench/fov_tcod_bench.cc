@@ -110,22 +110,23 @@ std::vector<fixture>& fixtures() {
   return all;
 }
 
-// Light leaving a wall costs the whole radius, as the game's light sources do. It reads the map
-// through a plain pointer and selects without a branch, as a caller that cares for speed writes
-// it; walls and floor alternate too irregularly for a branch to be predicted.
+// Light leaving a wall costs the whole radius, as the game's light sources do. The cost of
+// leaving each cell is looked up in a table made once from the map, as a caller that cares for
+// speed writes it (as libtcod's windows are filled from a map padded once); walls and floor
+// alternate too irregularly for a branch to be predicted.
 class blockingLighter final : public rl::Lighter {
  public:
-  blockingLighter(const bench::Map& m, int radius)
-      : floor(m.Floor.data()), w(m.W), radius(radius) {}
-  int Cost(Point, Point from, Point) const override { return CellCost(from); }
-  int CellCost(Point from) const {
-    const int wall = floor[from.Y * w + from.X] == 0;
-    return 1 + wall * (radius - 1);
+  blockingLighter(const bench::Map& m, int radius) : costs(m.Floor.size()), w(m.W), radius(radius) {
+    for (size_t i = 0; i < costs.size(); ++i) {
+      costs[i] = static_cast<uint8_t>(m.Floor[i] != 0 ? 1 : radius);
+    }
   }
+  int Cost(Point, Point from, Point) const override { return CellCost(from); }
+  int CellCost(Point from) const { return costs[static_cast<size_t>(from.Y * w + from.X)]; }
   int MaxCost(Point) const override { return radius; }
 
  private:
-  const uint8_t* floor;
+  std::vector<uint8_t> costs;
   int w;
   int radius;
 };
