@@ -122,7 +122,7 @@ class blockingLighter final : public rl::Lighter {
     }
   }
   int Cost(Point, Point from, Point) const override { return CellCost(from); }
-  int CellCost(Point from) const { return costs[static_cast<size_t>(from.Y * w + from.X)]; }
+  uint8_t CellCost(Point from) const { return costs[static_cast<size_t>(from.Y * w + from.X)]; }
   int MaxCost(Point) const override { return radius; }
 
  private:

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <limits>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "tessera/encoding.h"
@@ -341,17 +342,23 @@ class hashLighter final : public Lighter {
 };
 
 // Costs of leaving a cell drawn from a hash of the cell alone, so that light maps spread them
-// line by line: mostly small, sometimes zero, negative or huge (which the fast spread must give
-// up for the general rule); radii from a hash of the source.
+// line by line, of type C: as ints mostly small, sometimes zero, negative or huge (which the fast
+// spread must give up for the general rule); as bytes anything from 0 to 255. Radii from a hash
+// of the source.
+template <class C>
 class cellHashLighter final : public Lighter {
  public:
   explicit cellHashLighter(uint64_t seed, bool extremes) : seed(seed), extremes(extremes) {}
   int Cost(Point, Point from, Point) const override { return CellCost(from); }
-  int CellCost(Point from) const {
+  C CellCost(Point from) const {
     const uint64_t h = mix(seed, from);
-    if (extremes && h % 64 == 0) return -3;
-    if (extremes && h % 64 == 1) return INT_MAX / 2;
-    return static_cast<int>(h >> 8 & 7) == 0 ? 0 : 1 + static_cast<int>(h >> 12 & 3);
+    if constexpr (std::is_same_v<C, uint8_t>) {
+      return static_cast<uint8_t>(extremes ? h >> 8 : h >> 8 & 3);
+    } else {
+      if (extremes && h % 64 == 0) return -3;
+      if (extremes && h % 64 == 1) return INT_MAX / 2;
+      return static_cast<int>(h >> 8 & 7) == 0 ? 0 : 1 + static_cast<int>(h >> 12 & 3);
+    }
   }
   int MaxCost(Point src) const override { return 1 + static_cast<int>(mix(seed, src) >> 8 & 7); }
 
@@ -449,8 +456,10 @@ TEST(FOVLightMap, SameAsThePlainDefinitionOnRandomMaps) {
     EXPECT_EQ(nodes(fov.LightMap(static_cast<const Lighter&>(hashed), srcs)),
               plainLightMap(area, hashed, srcs));
     for (const bool extremes : {false, true}) {
-      const cellHashLighter cells(rng.Uint64(), extremes);
+      const cellHashLighter<int> cells(rng.Uint64(), extremes);
       EXPECT_EQ(nodes(fov.LightMap(cells, srcs)), plainLightMap(area, cells, srcs));
+      const cellHashLighter<uint8_t> bytes(rng.Uint64(), extremes);
+      EXPECT_EQ(nodes(fov.LightMap(bytes, srcs)), plainLightMap(area, bytes, srcs));
     }
   }
 }

@@ -22,10 +22,19 @@ constexpr int Value(costEntry e) { return static_cast<int>(e); }
 
 // A lighter whose step costs the same out of a cell whatever the source, the direction and the
 // cell entered may say so with CellCost(from), equal to Cost(src, from, to) for every src and to:
-// a light map then asks it once per cell and spreads whole rows of a ring at a time.
+// a light map then asks it once per cell and spreads whole rows of a ring at a time. Costs of
+// type uint8_t need no check that their sums stay in range.
 template <class L>
 concept CellCostLighter = requires(const L& lt, Point p) {
   { lt.CellCost(p) } -> std::same_as<int>;
+}
+|| requires(const L& lt, Point p) {
+  { lt.CellCost(p) } -> std::same_as<uint8_t>;
+};
+
+template <class L>
+concept ByteCostLighter = requires(const L& lt, Point p) {
+  { lt.CellCost(p) } -> std::same_as<uint8_t>;
 };
 
 namespace spread {
@@ -82,6 +91,16 @@ class Spreader {
   // it may change is kept in `saved` and put back when a cost proves that wrong, and the general
   // rule spreads the source again. So the lighter may be asked twice for a step.
   void Run(std::vector<costEntry>& saved) const {
+    if constexpr (ByteCostLighter<L>) {
+      if (rings <= (INT_MAX - 1) / UINT8_MAX) {
+        *at = costEntry{0};
+        lines<true, 1>();
+        lines<true, -1>();
+        lines<false, 1>();
+        lines<false, -1>();
+        return;
+      }
+    }
     const int32_t left = std::min(rings, reach[0]);
     const int32_t right = std::min(rings, reach[1]);
     const int32_t up = std::min(rings, reach[2]);
