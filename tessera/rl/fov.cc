@@ -169,22 +169,20 @@ void FOV::collectLighted() {
   costEntry* const costs = in.Costs.data();
   LightNode* out = in.Lighted.data();
   LightNode* const begin = out;
-  // The windows hold costs, -1 where unreached, and go back to the stored form (cost + 1) as
-  // they are read. Lit and unlit cells alternate unpredictably at the edges of the light: there
-  // every cell is written and only lit ones kept. Within the light and away from it, four cells
-  // at a time share one test.
-  auto one = [&](costEntry& e, int32_t x, int32_t y) {
-    const int k = Value(e);
-    e = costEntry{k + 1};
+  // The windows hold costs, -1 where unreached, and go back to the stored form (cost + 1) once
+  // read. Lit and unlit cells alternate unpredictably at the edges of the light: there every
+  // cell is written and only lit ones kept. Within the light and away from it, four cells at a
+  // time share one test.
+  auto one = [&](int32_t x, int32_t y, int k) {
     *out = {{x, y}, k};
     out += k >= 0;
   };
   forEachRun([&](int32_t y, int32_t x0, int32_t x1) {
-    costEntry* c = costs + (y - in.Rg.Min.Y) * w + (x0 - in.Rg.Min.X);
+    costEntry* const run = costs + (y - in.Rg.Min.Y) * w + (x0 - in.Rg.Min.X);
+    const costEntry* c = run;
     int32_t x = x0;
     for (; x + 4 <= x1; x += 4, c += 4) {
       const int k0 = Value(c[0]), k1 = Value(c[1]), k2 = Value(c[2]), k3 = Value(c[3]);
-      for (int i = 0; i < 4; ++i) c[i] = costEntry{Value(c[i]) + 1};
       if ((k0 & k1 & k2 & k3) == -1) continue;
       if ((k0 | k1 | k2 | k3) >= 0) {
         out[0] = {{x, y}, k0};
@@ -194,12 +192,13 @@ void FOV::collectLighted() {
         out += 4;
         continue;
       }
-      for (int i = 0; i < 4; ++i) {
-        *out = {{x + i, y}, Value(c[i]) - 1};
-        out += Value(c[i]) > 0;
-      }
+      one(x, y, k0);
+      one(x + 1, y, k1);
+      one(x + 2, y, k2);
+      one(x + 3, y, k3);
     }
-    for (; x < x1; ++x, ++c) one(*c, x, y);
+    for (; x < x1; ++x, ++c) one(x, y, Value(*c));
+    std::transform(run, run + (x1 - x0), run, [](costEntry e) { return costEntry{Value(e) + 1}; });
   });
   in.lightedCount = static_cast<size_t>(out - begin);
 }
