@@ -94,10 +94,10 @@ class Spreader {
     if constexpr (ByteCostLighter<L>) {
       if (rings <= (INT_MAX - 1) / UINT8_MAX) {
         *at = costEntry{0};
-        lines<true, 1>();
-        lines<true, -1>();
-        lines<false, 1>();
-        lines<false, -1>();
+        lines<true, 1, false>();
+        lines<true, -1, false>();
+        lines<false, 1, false>();
+        lines<false, -1, false>();
         return;
       }
     }
@@ -117,7 +117,8 @@ class Spreader {
     // bounds and shows negative when one is; the stored form must not pass INT_MAX.
     uint32_t steps = 0;
     if constexpr (CellCostLighter<L>) {
-      steps = lines<true, 1>() | lines<true, -1>() | lines<false, 1>() | lines<false, -1>();
+      steps = lines<true, 1, true>() | lines<true, -1, true>() | lines<false, 1, true>() |
+              lines<false, -1, true>();
     } else {
       steps = octantPairs<true>();
     }
@@ -142,10 +143,11 @@ class Spreader {
 
   // The cells at O·d steps from src along y (AlongX: the rows above and below it, diagonals
   // included) or along x (the columns to either side, diagonals excluded), ring after ring, as if
-  // costs were small and not negative; returns the union of the costs' bits. A cell k steps along
-  // its line takes the cheaper of its parents on the line a ring in, k and k - sign(k) steps
-  // along, each with its own cell's cost; so every cell of that line is costed once.
-  template <bool AlongX, int32_t O>
+  // costs were small and not negative; returns the union of the costs' bits when Union. A cell
+  // k steps along its line takes the cheaper of its parents on the line a ring in, k and
+  // k - sign(k) steps along, each with its own cell's cost; so every cell of that line is costed
+  // once.
+  template <bool AlongX, int32_t O, bool Union>
   uint32_t lines() const {
     const int32_t depth = std::min(rings, AlongX ? reachY(O) : reachX(O));
     const int32_t low = std::min(rings, AlongX ? reach[0] : reach[2]);
@@ -164,7 +166,7 @@ class Spreader {
       // The parent k steps along, its cost added.
       auto through = [&](int32_t k) {
         const auto c = static_cast<uint32_t>(light.CellCost(first.Shift(k * along.X, k * along.Y)));
-        steps |= c;
+        if constexpr (Union) steps |= c;
         return static_cast<uint32_t>(Value(parents[k * alongStride])) + c;
       };
       const uint32_t axis = through(0);
