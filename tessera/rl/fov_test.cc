@@ -309,6 +309,13 @@ TEST(FOVLightMap, NoSourceInsideLightsNothing) {
   EXPECT_FALSE(fov.At({0, 0}).second);
 }
 
+// A hash of h and p, for lighters of made-up costs.
+uint64_t mix(uint64_t h, Point p) {
+  h ^= static_cast<uint32_t>(p.X) * 0x9E3779B97F4A7C15ULL + static_cast<uint32_t>(p.Y);
+  h *= 0xBF58476D1CE4E5B9ULL;
+  return h ^ (h >> 31);
+}
+
 // Costs drawn from a hash of the step and radii from a hash of the source, including zero,
 // negative and huge costs and radius 0; final, so that LightMap calls it directly.
 class hashLighter final : public Lighter {
@@ -333,11 +340,6 @@ class hashLighter final : public Lighter {
   }
 
  private:
-  static uint64_t mix(uint64_t h, Point p) {
-    h ^= static_cast<uint32_t>(p.X) * 0x9E3779B97F4A7C15ULL + static_cast<uint32_t>(p.Y);
-    h *= 0xBF58476D1CE4E5B9ULL;
-    return h ^ (h >> 31);
-  }
   uint64_t seed;
 };
 
@@ -363,11 +365,6 @@ class cellHashLighter final : public Lighter {
   int MaxCost(Point src) const override { return 1 + static_cast<int>(mix(seed, src) >> 8 & 7); }
 
  private:
-  static uint64_t mix(uint64_t h, Point p) {
-    h ^= static_cast<uint32_t>(p.X) * 0x9E3779B97F4A7C15ULL + static_cast<uint32_t>(p.Y);
-    h *= 0xBF58476D1CE4E5B9ULL;
-    return h ^ (h >> 31);
-  }
   uint64_t seed;
   bool extremes;
 };
