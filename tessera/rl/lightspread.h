@@ -25,16 +25,13 @@ constexpr int Value(costEntry e) { return static_cast<int>(e); }
 // a light map then asks it once per cell and spreads whole rows of a ring at a time. Costs of
 // type uint8_t need no check that their sums stay in range.
 template <class L>
-concept CellCostLighter = requires(const L& lt, Point p) {
-  { lt.CellCost(p) } -> std::same_as<int>;
-}
-|| requires(const L& lt, Point p) {
+concept ByteCostLighter = requires(const L& lt, Point p) {
   { lt.CellCost(p) } -> std::same_as<uint8_t>;
 };
 
 template <class L>
-concept ByteCostLighter = requires(const L& lt, Point p) {
-  { lt.CellCost(p) } -> std::same_as<uint8_t>;
+concept CellCostLighter = ByteCostLighter<L> || requires(const L& lt, Point p) {
+  { lt.CellCost(p) } -> std::same_as<int>;
 };
 
 namespace spread {
@@ -89,7 +86,8 @@ class Spreader {
   // Sets the source's entry and spreads it, the map holding costs. The spread is first made as if
   // every cost were small and not negative, which spares all tests of parents and sums; the square
   // it may change is kept in `saved` and put back when a cost proves that wrong, and the general
-  // rule spreads the source again. So the lighter may be asked twice for a step.
+  // rule spreads the source again. So the lighter may be asked twice for a step. Byte costs need
+  // neither: over so few rings their sums cannot pass INT_MAX.
   void Run(std::vector<costEntry>& saved) const {
     if constexpr (ByteCostLighter<L>) {
       if (rings <= (INT_MAX - 1) / UINT8_MAX) {
