@@ -1,6 +1,8 @@
-// Field of view of a fixed radius over ranges of growing area: a computation that looks at the
-// cells within its radius should cost about the same on a 1024 x 1024 range as on a 256 x 256 one.
+// Field of view and light of a fixed radius over ranges of growing area: a computation that looks
+// at the cells within its radius should cost about the same on a 1024 x 1024 range as on a
+// 256 x 256 one.
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "benchmark/benchmark.h"
@@ -53,6 +55,17 @@ void visionMap(benchmark::State& st) {
   for (auto _ : st) benchmark::DoNotOptimize(fov.VisionMap(lt, srcs[i++ % srcs.size()]).size());
 }
 
+// Light from 20 of the sources at once, which clears and lists only their windows.
+void lightMap(benchmark::State& st) {
+  const int side = static_cast<int>(st.range(0));
+  const scatteredMap m(side);
+  const floorLighter lt(m);
+  tessera::rl::FOV fov = tessera::rl::NewFOV({{0, 0}, {side, side}});
+  const std::vector<Point> all = sources(side);
+  const std::span<const Point> srcs(all.data(), 20);
+  for (auto _ : st) benchmark::DoNotOptimize(fov.LightMap(lt, srcs).size());
+}
+
 void shadowCasting(benchmark::State& st) {
   const int side = static_cast<int>(st.range(0));
   const scatteredMap m(side);
@@ -66,6 +79,7 @@ void shadowCasting(benchmark::State& st) {
 }
 
 BENCHMARK(visionMap)->Arg(64)->Arg(256)->Arg(1024)->Unit(benchmark::kMicrosecond);
+BENCHMARK(lightMap)->Arg(64)->Arg(256)->Arg(1024)->Unit(benchmark::kMicrosecond);
 BENCHMARK(shadowCasting)->Arg(64)->Arg(256)->Arg(1024)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

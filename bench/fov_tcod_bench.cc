@@ -4,11 +4,13 @@
 // and rays. libtcod's light maps are written as a caller who cares for speed writes them: each
 // light on a map of its own 13×13 window, so that libtcod clears and scans that window only (its
 // fastest algorithm for them, FOV_SHADOW, as the peer; the others, and FOV_SHADOW on the whole
-// map, for reference). Before timing, the lit cells of both sides are counted: those both light,
-// and those one side lights alone. Every "ours" benchmark reports heap allocations per
-// call once warm. Before timing, the visible floor sets of both sides are compared; the program
-// aborts on a real difference. By default it runs 9 interleaved repetitions and ends with the
-// ratios of the medians; on a busy machine one pair at a time interleaves tighter, e.g.
+// map, for reference). Ours is given a lighter whose costs depend on the cell left alone, as
+// bytes, which is libtcod's model of a map too. Before timing, the lit cells of both sides are
+// counted: those both light, and those one side lights alone. Every "ours" benchmark reports
+// heap allocations per call once warm. Before timing, the visible floor sets of both sides are
+// compared; the program aborts on a real difference. By default it runs 9 interleaved repetitions
+// and ends with the ratios of the medians; on a busy machine one pair at a time interleaves
+// tighter, e.g.
 //   --benchmark_filter='^ssc/(ours|tcod)/open/unlimited$' --benchmark_repetitions=31
 //   --benchmark_min_time=0.05
 #include <libtcod/fov.h>
@@ -110,21 +112,23 @@ std::vector<fixture>& fixtures() {
   return all;
 }
 
-// Light leaving a wall costs the whole radius, as the game's light sources do. It reads the map
-// through a plain pointer and selects without a branch, as a caller that cares for speed writes
-// it; walls and floor alternate too irregularly for a branch to be predicted.
+// Light leaving a wall costs the whole radius, as the game's light sources do. The cost of
+// leaving each cell is looked up in a table made once from the map, as a caller that cares for
+// speed writes it (as libtcod's windows are filled from a map padded once); walls and floor
+// alternate too irregularly for a branch to be predicted.
 class blockingLighter final : public rl::Lighter {
  public:
-  blockingLighter(const bench::Map& m, int radius)
-      : floor(m.Floor.data()), w(m.W), radius(radius) {}
-  int Cost(Point, Point from, Point) const override {
-    const int wall = floor[from.Y * w + from.X] == 0;
-    return 1 + wall * (radius - 1);
+  blockingLighter(const bench::Map& m, int radius) : costs(m.Floor.size()), w(m.W), radius(radius) {
+    for (size_t i = 0; i < costs.size(); ++i) {
+      costs[i] = static_cast<uint8_t>(m.Floor[i] != 0 ? 1 : radius);
+    }
   }
+  int Cost(Point, Point from, Point) const override { return CellCost(from); }
+  uint8_t CellCost(Point from) const { return costs[static_cast<size_t>(from.Y * w + from.X)]; }
   int MaxCost(Point) const override { return radius; }
 
  private:
-  const uint8_t* floor;
+  std::vector<uint8_t> costs;
   int w;
   int radius;
 };
@@ -455,7 +459,8 @@ int main(int argc, char** argv) {
   std::vector<std::string> notes = bench::BuildNotes(TCOD_STRVERSION);
   notes.push_back(
       "light: libtcod FOV_SHADOW on each light's own 13x13 window; ours lights every cell it "
-      "lights, and some more (the \"lit cells\" lines)");
+      "lights, and some more (the \"lit cells\" lines), with costs of leaving each cell read "
+      "from a byte table made once from the map (CellCost)");
   bench::RatioReporter reporter(std::move(notes));
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();

@@ -65,19 +65,70 @@ void fillWindow(std::vector<T>& cells, const Range& rg, const Range& window, T v
 
 }  // namespace
 
-void FOV::prepareCosts(costEntry unreached) {
+template <class Run>
+void FOV::forEachRun(Run&& run) {
+  std::vector<Range>& windows = in.costsWritten;
+  std::vector<Range>& active = in.activeWindows;
+  std::ranges::sort(windows, {}, [](const Range& r) { return r.Min.Y; });
+  active.clear();
+  size_t next = 0;
+  int32_t y = 0;
+  while (next < windows.size() || !active.empty()) {
+    if (active.empty()) y = windows[next].Min.Y;
+    for (; next < windows.size() && windows[next].Min.Y <= y; ++next) {
+      const Range& w = windows[next];
+      if (w.Empty()) continue;
+      const auto at =
+          std::ranges::upper_bound(active, w.Min.X, {}, [](const Range& r) { return r.Min.X; });
+      active.insert(at, w);
+    }
+    if (active.empty()) continue;
+    // The active windows in order of their left edges: overlapping or touching ones make one run.
+    int32_t x0 = active.front().Min.X;
+    int32_t x1 = active.front().Max.X;
+    for (const Range& w : active) {
+      if (w.Min.X > x1) {
+        run(y, x0, x1);
+        x0 = w.Min.X;
+      }
+      x1 = std::max(x1, w.Max.X);
+    }
+    run(y, x0, x1);
+    ++y;
+    std::erase_if(active, [y](const Range& w) { return w.Max.Y <= y; });
+  }
+}
+
+void FOV::coverWindows() {
+  std::vector<Range>& windows = in.costsWritten;
+  if (windows.size() < 2) return;
+  Range bounds = windows.front();
+  int64_t covered = 0;
+  for (const Range& w : windows) {
+    bounds = {{std::min(bounds.Min.X, w.Min.X), std::min(bounds.Min.Y, w.Min.Y)},
+              {std::max(bounds.Max.X, w.Max.X), std::max(bounds.Max.Y, w.Max.Y)}};
+    covered += area(w);
+  }
+  if (2 * covered < area(bounds)) return;
+  windows.clear();
+  windows.push_back(bounds);
+}
+
+void FOV::fillWritten(costEntry v) {
+  // Where windows overlap their cells are set more than once, which costs less than sweeping.
+  for (const Range& window : in.costsWritten) fillWindow(in.Costs, in.Rg, window, v);
+}
+
+void FOV::prepareCosts() {
   const auto n = static_cast<size_t>(in.Capacity);
-  if (in.costsKnown && in.Costs.size() >= n && Value(in.costsClearedTo) == Value(unreached)) {
-    fillWindow(in.Costs, in.Rg, in.costsWritten, unreached);
+  if (in.costsKnown && in.Costs.size() >= n) {
+    fillWritten(costEntry{});
   } else {
     if (in.Costs.size() < n) in.Costs.resize(n);
-    const auto used = in.Costs.begin() + area(in.Rg);
-    std::fill(in.Costs.begin(), used, unreached);
-    std::fill(used, in.Costs.end(), costEntry{});
-    in.costsClearedTo = unreached;
+    std::fill(in.Costs.begin(), in.Costs.end(), costEntry{});
     in.costsKnown = true;
   }
-  in.costsWritten = {};
+  in.costsWritten.clear();
   // Sized once to hold every cell and the spare slot an append may write past the last one.
   if (in.Lighted.size() < n + 1) in.Lighted.resize(n + 1);
   in.lightedCount = 0;
@@ -105,7 +156,7 @@ FOV::parentCost FOV::costThroughParents(const Lighter& lt, Point src, Point p) c
 bool FOV::startVision(Point src) {
   in.lightedCount = 0;
   if (!src.In(in.Rg)) return false;
-  prepareCosts(costEntry{});
+  prepareCosts();
   in.Src = src;
   in.Costs[static_cast<size_t>(index(src))] = costEntry{1};
   in.Lighted[0] = {src, 0};
@@ -114,22 +165,24 @@ bool FOV::startVision(Point src) {
 }
 
 void FOV::collectLighted() {
-  const Range& rg = in.Rg;
-  const costEntry* costs = in.Costs.data();
+  const ptrdiff_t w = in.Rg.Max.X - in.Rg.Min.X;
+  costEntry* const costs = in.Costs.data();
   LightNode* out = in.Lighted.data();
   LightNode* const begin = out;
-  // The map holds costs, -1 where unreached. Lit and unlit cells alternate unpredictably at the
-  // edges of the light: there every cell is written and only lit ones kept. Within the light and
-  // away from it, four cells at a time share one test.
+  // The windows hold costs, -1 where unreached, and go back to the stored form (cost + 1) once
+  // read. Lit and unlit cells alternate unpredictably at the edges of the light: there every
+  // cell is written and only lit ones kept. Within the light and away from it, four cells at a
+  // time share one test.
   auto one = [&](int32_t x, int32_t y, int k) {
     *out = {{x, y}, k};
     out += k >= 0;
   };
-  for (int32_t y = rg.Min.Y; y < rg.Max.Y; ++y) {
-    int32_t x = rg.Min.X;
-    for (; x + 4 <= rg.Max.X; x += 4, costs += 4) {
-      const int k0 = Value(costs[0]), k1 = Value(costs[1]), k2 = Value(costs[2]);
-      const int k3 = Value(costs[3]);
+  forEachRun([&](int32_t y, int32_t x0, int32_t x1) {
+    costEntry* const run = costs + (y - in.Rg.Min.Y) * w + (x0 - in.Rg.Min.X);
+    const costEntry* c = run;
+    int32_t x = x0;
+    for (; x + 4 <= x1; x += 4, c += 4) {
+      const int k0 = Value(c[0]), k1 = Value(c[1]), k2 = Value(c[2]), k3 = Value(c[3]);
       if ((k0 & k1 & k2 & k3) == -1) continue;
       if ((k0 | k1 | k2 | k3) >= 0) {
         out[0] = {{x, y}, k0};
@@ -144,13 +197,10 @@ void FOV::collectLighted() {
       one(x + 2, y, k2);
       one(x + 3, y, k3);
     }
-    for (; x < rg.Max.X; ++x, ++costs) one(x, y, Value(*costs));
-  }
+    for (; x < x1; ++x, ++c) one(x, y, Value(*c));
+    std::transform(run, run + (x1 - x0), run, [](costEntry e) { return costEntry{Value(e) + 1}; });
+  });
   in.lightedCount = static_cast<size_t>(out - begin);
-  // Back to the stored form.
-  const auto used = in.Costs.begin() + area(rg);
-  std::transform(in.Costs.begin(), used, in.Costs.begin(),
-                 [](costEntry e) { return costEntry{Value(e) + 1}; });
 }
 
 std::pair<int, bool> FOV::At(Point p) const {
@@ -301,7 +351,12 @@ Error FOV::Decode(std::span<const uint8_t> bytes) {
   std::vector<int> costs;
   std::vector<bool> shadow;
   try {
-    ReadField(j, costsKey, costs);
+    // Each cost is read strictly: a float (a NaN too) must not be converted.
+    if (const auto it = j.find(costsKey); it != j.end()) {
+      if (!it->is_array()) throw json::type_error::create(302, "costs are not a list", &*it);
+      costs.reserve(it->size());
+      for (const json& v : *it) costs.push_back(ReadInt<int>(v));
+    }
     ReadField(j, shadowKey, shadow);
     ReadField(j, lightedKey, next.Lighted);
     next.lightedCount = next.Lighted.size();

@@ -93,11 +93,12 @@ struct innerFOV {
   std::vector<costEntry> spreadSaved;  // what a light source's square held before its spread
   int64_t Capacity = 0;
   // What the last computations may have written since the buffers were cleared: outside these
-  // windows the costs hold costsClearedTo and the marks are hidden, so that a computation of a
-  // small radius over a large range clears only the window of the one before. Unknown (false)
-  // until the first whole clear, and again after anything that renumbers or replaces the cells.
-  Range costsWritten;
-  costEntry costsClearedTo{};
+  // windows the costs hold 0 and the marks are hidden, so that a computation of a small radius
+  // over a large range clears only the windows of the one before (a light map's windows are those
+  // of its sources). Unknown (false) until the first whole clear, and again after anything that
+  // renumbers or replaces the cells.
+  std::vector<Range> costsWritten;
+  std::vector<Range> activeWindows;  // the windows over the row being swept (see forEachRun)
   bool costsKnown = false;
   Range marksWritten;
   bool marksKnown = false;
@@ -161,8 +162,17 @@ class FOV {
     return static_cast<ptrdiff_t>(p.Y - in.Rg.Min.Y) * (in.Rg.Max.X - in.Rg.Min.X) +
            (p.X - in.Rg.Min.X);
   }
-  // Sizes the buffers and sets the range's entries to `unreached`, the rest of the map to 0.
-  void prepareCosts(costEntry unreached);
+  // Sizes the buffers and sets every entry to 0 (unreached); no window is written after.
+  void prepareCosts();
+  // Replaces the written windows by the one that bounds them where they cover most of it: rows
+  // of a few long runs are faster to go through than many short ones.
+  void coverWindows();
+  // Sets the entries of the written windows to v.
+  void fillWritten(costEntry v);
+  // Calls run(y, x0, x1) for the cells x0 <= x < x1 of row y covered by the written windows,
+  // each cell once, row after row from the top and from the left within a row.
+  template <class Run>
+  void forEachRun(Run&& run);
   // The cells within radius of src, in the range.
   Range around(Point src, int64_t radius) const;
   bool startVision(Point src);
@@ -200,7 +210,7 @@ constexpr int AddCost(int stored, int step) {
 template <std::derived_from<Lighter> L>
 std::span<const LightNode> FOV::VisionMap(const L& lt, Point src) {
   if (!startVision(src)) return {};
-  in.costsWritten = around(src, ringCount(lt, src));
+  in.costsWritten.push_back(around(src, ringCount(lt, src)));
   LightNode* const out = in.Lighted.data();
   size_t count = in.lightedCount;
   visitRings(lt, src, [&](Point p, costEntry& entry, int value) {
@@ -213,15 +223,19 @@ std::span<const LightNode> FOV::VisionMap(const L& lt, Point src) {
 
 template <std::derived_from<Lighter> L>
 std::span<const LightNode> FOV::LightMap(const L& lt, std::span<const Point> srcs) {
-  prepareCosts(costEntry{-1});
+  prepareCosts();
+  for (const Point src : srcs) {
+    if (src.In(in.Rg)) in.costsWritten.push_back(around(src, ringCount(lt, src)));
+  }
+  coverWindows();
+  // Sources spread into a map of costs, -1 for unreached, which only their windows need.
+  fillWritten(costEntry{-1});
   for (const Point src : srcs) {
     if (!src.In(in.Rg)) continue;
     in.Src = src;
     spread::Spreader<L>(lt, in.Costs.data(), in.Rg, src, ringCount(lt, src)).Run(in.spreadSaved);
   }
   collectLighted();
-  // The stored form was written over the whole range.
-  in.costsKnown = false;
   return lighted();
 }
 

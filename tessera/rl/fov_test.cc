@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <limits>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "tessera/encoding.h"
@@ -307,6 +309,13 @@ TEST(FOVLightMap, NoSourceInsideLightsNothing) {
   EXPECT_FALSE(fov.At({0, 0}).second);
 }
 
+// A hash of h and p, for lighters of made-up costs.
+uint64_t mix(uint64_t h, Point p) {
+  h ^= static_cast<uint32_t>(p.X) * 0x9E3779B97F4A7C15ULL + static_cast<uint32_t>(p.Y);
+  h *= 0xBF58476D1CE4E5B9ULL;
+  return h ^ (h >> 31);
+}
+
 // Costs drawn from a hash of the step and radii from a hash of the source, including zero,
 // negative and huge costs and radius 0; final, so that LightMap calls it directly.
 class hashLighter final : public Lighter {
@@ -331,12 +340,33 @@ class hashLighter final : public Lighter {
   }
 
  private:
-  static uint64_t mix(uint64_t h, Point p) {
-    h ^= static_cast<uint32_t>(p.X) * 0x9E3779B97F4A7C15ULL + static_cast<uint32_t>(p.Y);
-    h *= 0xBF58476D1CE4E5B9ULL;
-    return h ^ (h >> 31);
-  }
   uint64_t seed;
+};
+
+// Costs of leaving a cell drawn from a hash of the cell alone, so that light maps spread them
+// line by line, of type C: as ints mostly small, sometimes zero, negative or huge (which the fast
+// spread must give up for the general rule); as bytes anything from 0 to 255. Radii from a hash
+// of the source.
+template <class C>
+class cellHashLighter final : public Lighter {
+ public:
+  explicit cellHashLighter(uint64_t seed, bool extremes) : seed(seed), extremes(extremes) {}
+  int Cost(Point, Point from, Point) const override { return CellCost(from); }
+  C CellCost(Point from) const {
+    const uint64_t h = mix(seed, from);
+    if constexpr (std::is_same_v<C, uint8_t>) {
+      return static_cast<uint8_t>(extremes ? h >> 8 : h >> 8 & 3);
+    } else {
+      if (extremes && h % 64 == 0) return -3;
+      if (extremes && h % 64 == 1) return INT_MAX / 2;
+      return static_cast<int>(h >> 8 & 7) == 0 ? 0 : 1 + static_cast<int>(h >> 12 & 3);
+    }
+  }
+  int MaxCost(Point src) const override { return 1 + static_cast<int>(mix(seed, src) >> 8 & 7); }
+
+ private:
+  uint64_t seed;
+  bool extremes;
 };
 
 // The light map as defined: ring by ring, every cell from its parents by the general rule, the
@@ -422,6 +452,12 @@ TEST(FOVLightMap, SameAsThePlainDefinitionOnRandomMaps) {
     EXPECT_EQ(nodes(fov.LightMap(hashed, srcs)), plainLightMap(area, hashed, srcs));
     EXPECT_EQ(nodes(fov.LightMap(static_cast<const Lighter&>(hashed), srcs)),
               plainLightMap(area, hashed, srcs));
+    for (const bool extremes : {false, true}) {
+      const cellHashLighter<int> cells(rng.Uint64(), extremes);
+      EXPECT_EQ(nodes(fov.LightMap(cells, srcs)), plainLightMap(area, cells, srcs));
+      const cellHashLighter<uint8_t> bytes(rng.Uint64(), extremes);
+      EXPECT_EQ(nodes(fov.LightMap(bytes, srcs)), plainLightMap(area, bytes, srcs));
+    }
   }
 }
 
@@ -745,6 +781,12 @@ TEST(FOVEncoding, BadRecordsLeaveTheWorkspaceUnchanged) {
     j[key] = std::move(value);
     return json::to_cbor(j);
   };
+  // The stored costs, one of them replaced.
+  auto costsWith = [&](json value) {
+    json costs = record["Costs"];
+    costs[0] = std::move(value);
+    return with("Costs", costs);
+  };
   struct testCase {
     const char* name;
     std::vector<uint8_t> bytes;
@@ -758,6 +800,9 @@ TEST(FOVEncoding, BadRecordsLeaveTheWorkspaceUnchanged) {
       {"costs of the wrong type", with("Costs", "many")},
       {"lighted node of the wrong type", with("Lighted", json::array({json::array({1})}))},
       {"costs shorter than the capacity", with("Costs", json::array({1, 2, 3}))},
+      {"cost not a number", costsWith(std::numeric_limits<double>::quiet_NaN())},
+      {"cost a fraction", costsWith(1.5)},
+      {"cost beyond an int", costsWith(int64_t{1} << 40)},
       {"shadow casting longer than the capacity",
        with("ShadowCasting", std::vector<bool>(1000, true))},
       {"negative capacity", with("Capacity", -1)},

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -18,6 +19,20 @@ namespace tessera::rl {
 enum class costEntry : int32_t {};
 
 constexpr int Value(costEntry e) { return static_cast<int>(e); }
+
+// A lighter whose step costs the same out of a cell whatever the source, the direction and the
+// cell entered may say so with CellCost(from), equal to Cost(src, from, to) for every src and to:
+// a light map then asks it once per cell and spreads whole rows of a ring at a time. Costs of
+// type uint8_t need no check that their sums stay in range.
+template <class L>
+concept ByteCostLighter = requires(const L& lt, Point p) {
+  { lt.CellCost(p) } -> std::same_as<uint8_t>;
+};
+
+template <class L>
+concept CellCostLighter = ByteCostLighter<L> || requires(const L& lt, Point p) {
+  { lt.CellCost(p) } -> std::same_as<int>;
+};
 
 namespace spread {
 
@@ -71,8 +86,19 @@ class Spreader {
   // Sets the source's entry and spreads it, the map holding costs. The spread is first made as if
   // every cost were small and not negative, which spares all tests of parents and sums; the square
   // it may change is kept in `saved` and put back when a cost proves that wrong, and the general
-  // rule spreads the source again. So the lighter may be asked twice for a step.
+  // rule spreads the source again. So the lighter may be asked twice for a step. Byte costs need
+  // neither: over so few rings their sums cannot pass INT_MAX.
   void Run(std::vector<costEntry>& saved) const {
+    if constexpr (ByteCostLighter<L>) {
+      if (rings <= (INT_MAX - 1) / UINT8_MAX) {
+        *at = costEntry{0};
+        lines<true, 1, false>();
+        lines<true, -1, false>();
+        lines<false, 1, false>();
+        lines<false, -1, false>();
+        return;
+      }
+    }
     const int32_t left = std::min(rings, reach[0]);
     const int32_t right = std::min(rings, reach[1]);
     const int32_t up = std::min(rings, reach[2]);
@@ -87,7 +113,13 @@ class Spreader {
     *at = costEntry{0};
     // Every cost stays within rings · (the largest step), which the union of the steps' bits
     // bounds and shows negative when one is; the stored form must not pass INT_MAX.
-    const uint32_t steps = octantPairs<true>();
+    uint32_t steps = 0;
+    if constexpr (CellCostLighter<L>) {
+      steps = lines<true, 1, true>() | lines<true, -1, true>() | lines<false, 1, true>() |
+              lines<false, -1, true>();
+    } else {
+      steps = octantPairs<true>();
+    }
     if (rings == 0 || steps <= static_cast<uint32_t>((INT_MAX - 1) / rings)) return;
     for (ptrdiff_t y = 0, k = 0; k < static_cast<ptrdiff_t>(area); ++y, k += width) {
       std::copy_n(saved.data() + k, width, rows + y * w);
@@ -105,6 +137,57 @@ class Spreader {
   uint32_t octantPairs() const {
     return octants<true, 1, Lean>() | octants<true, -1, Lean>() | octants<false, 1, Lean>() |
            octants<false, -1, Lean>();
+  }
+
+  // The cells at O·d steps from src along y (AlongX: the rows above and below it, diagonals
+  // included) or along x (the columns to either side, diagonals excluded), ring after ring, as if
+  // costs were small and not negative; returns the union of the costs' bits when Union. A cell
+  // k steps along its line takes the cheaper of its parents on the line a ring in, k and
+  // k - sign(k) steps along, each with its own cell's cost; so every cell of that line is costed
+  // once.
+  template <bool AlongX, int32_t O, bool Union>
+  uint32_t lines() const {
+    const int32_t depth = std::min(rings, AlongX ? reachY(O) : reachX(O));
+    const int32_t low = std::min(rings, AlongX ? reach[0] : reach[2]);
+    const int32_t high = std::min(rings, AlongX ? reach[1] : reach[3]);
+    const L& light = lt;
+    const Point source = src;
+    const ptrdiff_t outStride = AlongX ? O * w : O;
+    const ptrdiff_t alongStride = AlongX ? 1 : w;
+    constexpr Point out = AlongX ? Point{0, O} : Point{O, 0};
+    constexpr Point along = AlongX ? Point{1, 0} : Point{0, 1};
+    uint32_t steps = 0;
+    costEntry* parents = at;
+    Point first = source;  // the parents' cell on the axis
+    for (int32_t d = 1; d <= depth; ++d, parents += outStride, first = first.Shift(out.X, out.Y)) {
+      costEntry* const cells = parents + outStride;
+      // The parent k steps along, its cost added.
+      auto through = [&](int32_t k) {
+        const auto c = static_cast<uint32_t>(light.CellCost(first.Shift(k * along.X, k * along.Y)));
+        if constexpr (Union) steps |= c;
+        return static_cast<uint32_t>(Value(parents[k * alongStride])) + c;
+      };
+      const uint32_t axis = through(0);
+      LeanMerge(cells[0], axis);
+      // Each side of the axis: the cells with both parents, then the diagonal's with one.
+      uint32_t inner = axis;
+      const int32_t up = std::min(d - 1, high);
+      for (int32_t k = 1; k <= up; ++k) {
+        const uint32_t here = through(k);
+        LeanMerge(cells[k * alongStride], std::min(here, inner));
+        inner = here;
+      }
+      if (AlongX && d <= high) LeanMerge(cells[d * alongStride], inner);
+      inner = axis;
+      const int32_t down = std::min(d - 1, low);
+      for (int32_t k = 1; k <= down; ++k) {
+        const uint32_t here = through(-k);
+        LeanMerge(cells[-k * alongStride], std::min(here, inner));
+        inner = here;
+      }
+      if (AlongX && d <= low) LeanMerge(cells[-d * alongStride], inner);
+    }
+    return steps;
   }
 
   // How many cells the range holds beyond src in the direction d (-1 or 1) along x or y.
