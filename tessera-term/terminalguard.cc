@@ -117,6 +117,12 @@ extern "C" void onQuitSignal(int sig) {
     }
     if (sig == SIGHUP) return;
   }
+  // A handler of ours met after the guard was disarmed (another handler restored it late) stands
+  // in for the disposition the program had before: an ignored signal stays ignored.
+  if (!s.armed.load() && s.previous[sig].sa_handler == SIG_IGN) {
+    errno = saved;
+    return;
+  }
   // Nobody answered the first request, or no screen is open: the default action, terminal
   // restored.
   restoreNow();
