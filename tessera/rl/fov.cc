@@ -15,6 +15,12 @@ int64_t area(const Range& rg) {
   return (int64_t{rg.Max.X} - rg.Min.X) * (int64_t{rg.Max.Y} - rg.Min.Y);
 }
 
+// Whether every cell of inner lies in outer; an empty window lies in any.
+bool contains(const Range& outer, const Range& inner) {
+  return inner.Empty() || (outer.Min.X <= inner.Min.X && outer.Min.Y <= inner.Min.Y &&
+                           inner.Max.X <= outer.Max.X && inner.Max.Y <= outer.Max.Y);
+}
+
 }  // namespace
 
 void to_json(json& j, const LightNode& n) { j = json{{"P", n.P}, {"Cost", n.Cost}}; }
@@ -67,9 +73,8 @@ void fillWindow(std::vector<T>& cells, const Range& rg, const Range& window, T v
 
 template <class Run>
 void FOV::forEachRun(Run&& run) {
-  std::vector<Range>& windows = in.costsWritten;
+  const std::vector<Range>& windows = in.costsWritten;
   std::vector<Range>& active = in.activeWindows;
-  std::ranges::sort(windows, {}, [](const Range& r) { return r.Min.Y; });
   active.clear();
   size_t next = 0;
   int32_t y = 0;
@@ -99,9 +104,9 @@ void FOV::forEachRun(Run&& run) {
   }
 }
 
-void FOV::coverWindows() {
-  std::vector<Range>& windows = in.costsWritten;
+void FOV::coverWindows(std::vector<Range>& windows) {
   if (windows.size() < 2) return;
+  std::ranges::sort(windows, {}, [](const Range& r) { return r.Min.Y; });
   Range bounds = windows.front();
   int64_t covered = 0;
   for (const Range& w : windows) {
@@ -119,16 +124,25 @@ void FOV::fillWritten(costEntry v) {
   for (const Range& window : in.costsWritten) fillWindow(in.Costs, in.Rg, window, v);
 }
 
-void FOV::prepareCosts() {
+void FOV::prepareCosts(std::span<const Range> next) {
   const auto n = static_cast<size_t>(in.Capacity);
   if (in.costsKnown && in.Costs.size() >= n) {
-    fillWritten(costEntry{});
+    // Light sources that stay where they were have the same windows, or windows that the one
+    // bounding the next ones holds; comparing each with its place in next or with that one
+    // keeps the test linear.
+    const std::vector<Range>& last = in.costsWritten;
+    for (size_t i = 0; i < last.size(); ++i) {
+      const Range& w = last[i];
+      const bool kept = (i < next.size() && contains(next[i], w)) ||
+                        (next.size() == 1 && contains(next.front(), w));
+      if (!kept) fillWindow(in.Costs, in.Rg, w, costEntry{});
+    }
   } else {
     if (in.Costs.size() < n) in.Costs.resize(n);
     std::fill(in.Costs.begin(), in.Costs.end(), costEntry{});
     in.costsKnown = true;
   }
-  in.costsWritten.clear();
+  in.costsWritten.assign(next.begin(), next.end());
   // Sized once to hold every cell and the spare slot an append may write past the last one.
   if (in.Lighted.size() < n + 1) in.Lighted.resize(n + 1);
   in.lightedCount = 0;

@@ -98,6 +98,7 @@ struct innerFOV {
   // of its sources). Unknown (false) until the first whole clear, and again after anything that
   // renumbers or replaces the cells.
   std::vector<Range> costsWritten;
+  std::vector<Range> nextWritten;    // the windows of the light map being computed
   std::vector<Range> activeWindows;  // the windows over the row being swept (see forEachRun)
   bool costsKnown = false;
   Range marksWritten;
@@ -162,15 +163,19 @@ class FOV {
     return static_cast<ptrdiff_t>(p.Y - in.Rg.Min.Y) * (in.Rg.Max.X - in.Rg.Min.X) +
            (p.X - in.Rg.Min.X);
   }
-  // Sizes the buffers and sets every entry to 0 (unreached); no window is written after.
-  void prepareCosts();
-  // Replaces the written windows by the one that bounds them where they cover most of it: rows
-  // of a few long runs are faster to go through than many short ones.
-  void coverWindows();
+  // Sizes the buffers and sets every entry to 0 (unreached); the windows written after are
+  // `next`. A window of the last computation that one of `next` holds is left as it is: the
+  // caller sets all of next's cells before it reads any.
+  void prepareCosts(std::span<const Range> next = {});
+  // Replaces the windows by the one that bounds them where they cover most of it (rows of a few
+  // long runs are faster to go through than many short ones), or else puts them in the order of
+  // their top edges, in which the sweep takes them and the next map finds them.
+  static void coverWindows(std::vector<Range>& windows);
   // Sets the entries of the written windows to v.
   void fillWritten(costEntry v);
-  // Calls run(y, x0, x1) for the cells x0 <= x < x1 of row y covered by the written windows,
-  // each cell once, row after row from the top and from the left within a row.
+  // Calls run(y, x0, x1) for the cells x0 <= x < x1 of row y covered by the written windows (in
+  // the order of their top edges), each cell once, row after row from the top and from the left
+  // within a row.
   template <class Run>
   void forEachRun(Run&& run);
   // The cells within radius of src, in the range.
@@ -223,11 +228,12 @@ std::span<const LightNode> FOV::VisionMap(const L& lt, Point src) {
 
 template <std::derived_from<Lighter> L>
 std::span<const LightNode> FOV::LightMap(const L& lt, std::span<const Point> srcs) {
-  prepareCosts();
+  in.nextWritten.clear();
   for (const Point src : srcs) {
-    if (src.In(in.Rg)) in.costsWritten.push_back(around(src, ringCount(lt, src)));
+    if (src.In(in.Rg)) in.nextWritten.push_back(around(src, ringCount(lt, src)));
   }
-  coverWindows();
+  coverWindows(in.nextWritten);
+  prepareCosts(in.nextWritten);
   // Sources spread into a map of costs, -1 for unreached, which only their windows need.
   fillWritten(costEntry{-1});
   for (const Point src : srcs) {
