@@ -192,11 +192,14 @@ void FOV::collectLighted() {
     out += k >= 0;
   };
   forEachRun([&](int32_t y, int32_t x0, int32_t x1) {
-    costEntry* const run = costs + (y - in.Rg.Min.Y) * w + (x0 - in.Rg.Min.X);
-    const costEntry* c = run;
+    costEntry* c = costs + (y - in.Rg.Min.Y) * w + (x0 - in.Rg.Min.X);
     int32_t x = x0;
     for (; x + 4 <= x1; x += 4, c += 4) {
       const int k0 = Value(c[0]), k1 = Value(c[1]), k2 = Value(c[2]), k3 = Value(c[3]);
+      c[0] = costEntry{k0 + 1};
+      c[1] = costEntry{k1 + 1};
+      c[2] = costEntry{k2 + 1};
+      c[3] = costEntry{k3 + 1};
       if ((k0 & k1 & k2 & k3) == -1) continue;
       if ((k0 | k1 | k2 | k3) >= 0) {
         out[0] = {{x, y}, k0};
@@ -211,8 +214,11 @@ void FOV::collectLighted() {
       one(x + 2, y, k2);
       one(x + 3, y, k3);
     }
-    for (; x < x1; ++x, ++c) one(x, y, Value(*c));
-    std::transform(run, run + (x1 - x0), run, [](costEntry e) { return costEntry{Value(e) + 1}; });
+    for (; x < x1; ++x, ++c) {
+      const int k = Value(*c);
+      *c = costEntry{k + 1};
+      one(x, y, k);
+    }
   });
   in.lightedCount = static_cast<size_t>(out - begin);
 }
