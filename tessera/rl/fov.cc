@@ -89,17 +89,24 @@ void FOV::forEachRun(Run&& run) {
     }
     if (active.empty()) continue;
     // The active windows in order of their left edges: overlapping or touching ones make one run.
+    std::vector<std::pair<int32_t, int32_t>>& runs = in.activeRuns;
+    runs.clear();
     int32_t x0 = active.front().Min.X;
     int32_t x1 = active.front().Max.X;
     for (const Range& w : active) {
       if (w.Min.X > x1) {
-        run(y, x0, x1);
+        runs.emplace_back(x0, x1);
         x0 = w.Min.X;
       }
       x1 = std::max(x1, w.Max.X);
     }
-    run(y, x0, x1);
-    ++y;
+    runs.emplace_back(x0, x1);
+    // The runs stay until a window starts or ends.
+    int32_t until = next < windows.size() ? windows[next].Min.Y : INT32_MAX;
+    for (const Range& w : active) until = std::min(until, w.Max.Y);
+    for (; y < until; ++y) {
+      for (const auto& [from, to] : runs) run(y, from, to);
+    }
     std::erase_if(active, [y](const Range& w) { return w.Max.Y <= y; });
   }
 }
@@ -196,19 +203,20 @@ void FOV::collectLighted() {
     int32_t x = x0;
     for (; x + 4 <= x1; x += 4, c += 4) {
       const int k0 = Value(c[0]), k1 = Value(c[1]), k2 = Value(c[2]), k3 = Value(c[3]);
+      if ((k0 & k1 & k2 & k3) == -1) {
+        std::fill_n(c, 4, costEntry{0});
+        continue;
+      }
+      if ((k0 | k1 | k2 | k3) >= 0) {
+        lightnodes::PutFour(out, x, y, c);
+        out += 4;
+        for (int i = 0; i < 4; ++i) c[i] = costEntry{Value(c[i]) + 1};
+        continue;
+      }
       c[0] = costEntry{k0 + 1};
       c[1] = costEntry{k1 + 1};
       c[2] = costEntry{k2 + 1};
       c[3] = costEntry{k3 + 1};
-      if ((k0 & k1 & k2 & k3) == -1) continue;
-      if ((k0 | k1 | k2 | k3) >= 0) {
-        out[0] = {{x, y}, k0};
-        out[1] = {{x + 1, y}, k1};
-        out[2] = {{x + 2, y}, k2};
-        out[3] = {{x + 3, y}, k3};
-        out += 4;
-        continue;
-      }
       one(x, y, k0);
       one(x + 1, y, k1);
       one(x + 2, y, k2);

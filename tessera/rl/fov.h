@@ -13,6 +13,10 @@
 #include <utility>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "tessera/error.h"
 #include "tessera/grid.h"
 #include "tessera/rl/lightspread.h"
@@ -25,6 +29,49 @@ struct LightNode {
 
   friend bool operator==(const LightNode&, const LightNode&) = default;
 };
+
+namespace lightnodes {
+
+// Whether nodes are written four at a time in three SSE2 stores, which every x86-64 has, rather
+// than a field at a time; both give the same bytes.
+#if defined(__SSE2__)
+inline constexpr bool vectorStores = true;
+#else
+inline constexpr bool vectorStores = false;
+#endif
+
+// The nodes (x + i, y) of costs c[i], i < 4, at out.
+template <bool Vector = vectorStores>
+inline void PutFour(LightNode* out, int32_t x, int32_t y, const costEntry* c) {
+  if constexpr (Vector) {
+#if defined(__SSE2__)
+    static_assert(sizeof(LightNode) == 12 && sizeof(costEntry) == 4);
+    const __m128i xs = _mm_add_epi32(_mm_set1_epi32(x), _mm_setr_epi32(0, 1, 2, 3));
+    const __m128i ys = _mm_set1_epi32(y);
+    const __m128i ks = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c));
+    // Interleaved as x0 y k0 x1 | y k1 x2 y | k2 x3 y k3.
+    auto pick = [](__m128i a, __m128i b, auto imm) {
+      return _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(a), _mm_castsi128_ps(b), imm()));
+    };
+    const __m128i first = pick(_mm_unpacklo_epi32(xs, ys), _mm_unpacklo_epi32(ks, xs),
+                               [] { return _MM_SHUFFLE(3, 0, 1, 0); });
+    const __m128i second = pick(_mm_unpacklo_epi32(ys, ks), _mm_unpackhi_epi32(xs, ys),
+                                [] { return _MM_SHUFFLE(1, 0, 3, 2); });
+    const __m128i third = pick(_mm_unpackhi_epi32(ks, xs), _mm_unpackhi_epi32(ys, ks),
+                               [] { return _MM_SHUFFLE(3, 0, 3, 0); });
+    auto* bytes = reinterpret_cast<__m128i*>(out);
+    _mm_storeu_si128(bytes, first);
+    _mm_storeu_si128(bytes + 1, second);
+    _mm_storeu_si128(bytes + 2, third);
+#else
+    static_assert(!Vector, "vector stores need SSE2");
+#endif
+  } else {
+    for (int32_t i = 0; i < 4; ++i) out[i] = {{x + i, y}, Value(c[i])};
+  }
+}
+
+}  // namespace lightnodes
 
 // The cost model of the cost-propagating field of view, supplied by the caller.
 class Lighter {
@@ -99,7 +146,8 @@ struct innerFOV {
   // renumbers or replaces the cells.
   std::vector<Range> costsWritten;
   std::vector<Range> nextWritten;    // the windows of the light map being computed
-  std::vector<Range> activeWindows;  // the windows over the row being swept (see forEachRun)
+  std::vector<Range> activeWindows;  // the windows over the rows being swept (see forEachRun)
+  std::vector<std::pair<int32_t, int32_t>> activeRuns;  // and the runs of cells they make
   bool costsKnown = false;
   Range marksWritten;
   bool marksKnown = false;
