@@ -21,6 +21,11 @@ bool contains(const Range& outer, const Range& inner) {
                            inner.Max.X <= outer.Max.X && inner.Max.Y <= outer.Max.Y);
 }
 
+// Whether two windows share a cell.
+bool overlap(const Range& a, const Range& b) {
+  return a.Min.X < b.Max.X && b.Min.X < a.Max.X && a.Min.Y < b.Max.Y && b.Min.Y < a.Max.Y;
+}
+
 }  // namespace
 
 void to_json(json& j, const LightNode& n) { j = json{{"P", n.P}, {"Cost", n.Cost}}; }
@@ -129,6 +134,29 @@ void FOV::coverWindows(std::vector<Range>& windows) {
 void FOV::fillWritten(costEntry v) {
   // Where windows overlap their cells are set more than once, which costs less than sweeping.
   for (const Range& window : in.costsWritten) fillWindow(in.Costs, in.Rg, window, v);
+}
+
+bool FOV::fillForSpread() {
+  // Pairs of windows are compared only while they are few; the map then covers little of the
+  // range, where the fill costs most.
+  constexpr size_t maxCompared = 64;
+  const std::vector<Range>& own = in.sourceWindows;
+  std::vector<uint8_t>& apart = in.apart;
+  bool any = false;
+  if (in.nextWritten.size() > 1 && own.size() <= maxCompared) {
+    for (size_t i = 0; i < own.size(); ++i) {
+      for (size_t j = 0; j < i && apart[i] != 0; ++j) apart[i] = !overlap(own[i], own[j]);
+      any = any || apart[i] != 0;
+    }
+  }
+  if (!any) {
+    fillWritten(costEntry{-1});
+    return false;
+  }
+  for (size_t i = 0; i < own.size(); ++i) {
+    if (apart[i] == 0) fillWindow(in.Costs, in.Rg, own[i], costEntry{-1});
+  }
+  return true;
 }
 
 void FOV::prepareCosts(std::span<const Range> next) {

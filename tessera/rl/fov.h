@@ -146,6 +146,8 @@ struct innerFOV {
   // renumbers or replaces the cells.
   std::vector<Range> costsWritten;
   std::vector<Range> nextWritten;    // the windows of the light map being computed
+  std::vector<Range> sourceWindows;  // its sources' windows, in the sources' order
+  std::vector<uint8_t> apart;        // which of them share no cell with one before (markApart)
   std::vector<Range> activeWindows;  // the windows over the rows being swept (see forEachRun)
   std::vector<std::pair<int32_t, int32_t>> activeRuns;  // and the runs of cells they make
   bool costsKnown = false;
@@ -221,6 +223,10 @@ class FOV {
   static void coverWindows(std::vector<Range>& windows);
   // Sets the entries of the written windows to v.
   void fillWritten(costEntry v);
+  // Sets the entries of the sources' windows to -1 where a source reads them before it sets
+  // them: everywhere but in the windows of sources apart, which share no cell with a window
+  // before theirs (the others' marks in `apart` are cleared); whether any source is apart.
+  bool fillForSpread();
   // Calls run(y, x0, x1) for the cells x0 <= x < x1 of row y covered by the written windows (in
   // the order of their top edges), each cell once, row after row from the top and from the left
   // within a row.
@@ -276,18 +282,27 @@ std::span<const LightNode> FOV::VisionMap(const L& lt, Point src) {
 
 template <std::derived_from<Lighter> L>
 std::span<const LightNode> FOV::LightMap(const L& lt, std::span<const Point> srcs) {
-  in.nextWritten.clear();
+  std::vector<Range>& own = in.sourceWindows;
+  own.clear();
+  in.apart.clear();
   for (const Point src : srcs) {
-    if (src.In(in.Rg)) in.nextWritten.push_back(around(src, ringCount(lt, src)));
+    if (!src.In(in.Rg)) continue;
+    const int32_t rings = ringCount(lt, src);
+    own.push_back(around(src, rings));
+    in.apart.push_back(spread::Spreader<L>::ApartLean(rings));
   }
+  in.nextWritten.assign(own.begin(), own.end());
   coverWindows(in.nextWritten);
   prepareCosts(in.nextWritten);
-  // Sources spread into a map of costs, -1 for unreached, which only their windows need.
-  fillWritten(costEntry{-1});
+  // Sources spread into a map of costs, -1 for unreached.
+  const bool anyApart = fillForSpread();
+  size_t i = 0;
   for (const Point src : srcs) {
     if (!src.In(in.Rg)) continue;
     in.Src = src;
-    spread::Spreader<L>(lt, in.Costs.data(), in.Rg, src, ringCount(lt, src)).Run(in.spreadSaved);
+    spread::Spreader<L>(lt, in.Costs.data(), in.Rg, src, ringCount(lt, src))
+        .Run(in.spreadSaved, anyApart && in.apart[i] != 0);
+    ++i;
   }
   collectLighted();
   return lighted();

@@ -461,6 +461,28 @@ TEST(FOVLightMap, SameAsThePlainDefinitionOnRandomMaps) {
   }
 }
 
+// On a large range the windows of a few sources cover little of it, and those that share no
+// cell with an earlier one are spread without a filled window: one workspace for every round, so
+// that each finds the last one's costs, with sources on the edges, repeated and close together.
+TEST(FOVLightMap, SourcesApartOnALargeRange) {
+  Rand rng(17);
+  const Range area{{-5, 3}, {75, 63}};
+  FOV fov = NewFOV(area);
+  for (int round = 0; round < 60; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    std::vector<Point> srcs;
+    for (int i = 1 + rng.IntN(9); i > 0; --i) {
+      Point p = area.Min.Shift(rng.IntN(80), rng.IntN(60));
+      if (rng.IntN(5) == 0) p.X = area.Min.X;
+      if (rng.IntN(5) == 0) p.Y = area.Max.Y - 1;
+      if (!srcs.empty() && rng.IntN(4) == 0) p = srcs.back().Shift(rng.IntN(7) - 3, 0);
+      srcs.push_back(p);
+    }
+    const cellHashLighter<uint8_t> bytes(rng.Uint64(), rng.IntN(2) == 0);
+    ASSERT_EQ(nodes(fov.LightMap(bytes, srcs)), plainLightMap(area, bytes, srcs));
+  }
+}
+
 TEST(FOVLightMap, NodesWrittenFourAtATimeAreTheFieldsWrittenOneByOne) {
   const std::vector<std::vector<int>> costs = {
       {0, 1, 2, 3}, {-1, 7, INT_MAX - 1, 0}, {5, 5, 5, 5}, {INT_MIN, -2, 65536, 255}};
