@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the field-of-view decoder. A rejected record must leave the workspace
 // as it was; an accepted one must answer queries, compute and encode again without reading out
 // of bounds.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -37,7 +38,16 @@ void probe(FOV& fov) {
   if (fov.Capacity() > maxComputedCapacity) return;
   fov.VisionMap(lt, fov.Src());
   const std::vector<Point> srcs = {rg.Min, fov.Src()};
-  fov.LightMap(lt, srcs);
+  const auto lit = fov.LightMap(lt, srcs);
+  const std::vector<tessera::rl::LightNode> first(lit.begin(), lit.end());
+  // The same windows again, whose cells the last map leaves for the next one to set, and then
+  // one of them alone: nothing of the last map may show through.
+  if (!std::ranges::equal(fov.LightMap(lt, srcs), first)) __builtin_trap();
+  const std::vector<Point> one = {fov.Src()};
+  const auto alone = fov.LightMap(lt, one);
+  const std::vector<tessera::rl::LightNode> single(alone.begin(), alone.end());
+  FOV fresh = tessera::rl::NewFOV(rg);
+  if (!std::ranges::equal(fresh.LightMap(lt, one), single)) __builtin_trap();
   fov.SSCVisionMap(
       rg.Min, 4, [](Point p) { return (p.X + p.Y) % 3 != 0; }, false);
   for (const Point p : probes) fov.Ray(lt, p);

@@ -15,6 +15,17 @@ int64_t area(const Range& rg) {
   return (int64_t{rg.Max.X} - rg.Min.X) * (int64_t{rg.Max.Y} - rg.Min.Y);
 }
 
+// Whether every cell of inner lies in outer; an empty window lies in any.
+bool contains(const Range& outer, const Range& inner) {
+  return inner.Empty() || (outer.Min.X <= inner.Min.X && outer.Min.Y <= inner.Min.Y &&
+                           inner.Max.X <= outer.Max.X && inner.Max.Y <= outer.Max.Y);
+}
+
+// Whether two windows share a cell.
+bool overlap(const Range& a, const Range& b) {
+  return a.Min.X < b.Max.X && b.Min.X < a.Max.X && a.Min.Y < b.Max.Y && b.Min.Y < a.Max.Y;
+}
+
 }  // namespace
 
 void to_json(json& j, const LightNode& n) { j = json{{"P", n.P}, {"Cost", n.Cost}}; }
@@ -67,9 +78,8 @@ void fillWindow(std::vector<T>& cells, const Range& rg, const Range& window, T v
 
 template <class Run>
 void FOV::forEachRun(Run&& run) {
-  std::vector<Range>& windows = in.costsWritten;
+  const std::vector<Range>& windows = in.costsWritten;
   std::vector<Range>& active = in.activeWindows;
-  std::ranges::sort(windows, {}, [](const Range& r) { return r.Min.Y; });
   active.clear();
   size_t next = 0;
   int32_t y = 0;
@@ -84,24 +94,31 @@ void FOV::forEachRun(Run&& run) {
     }
     if (active.empty()) continue;
     // The active windows in order of their left edges: overlapping or touching ones make one run.
+    std::vector<std::pair<int32_t, int32_t>>& runs = in.activeRuns;
+    runs.clear();
     int32_t x0 = active.front().Min.X;
     int32_t x1 = active.front().Max.X;
     for (const Range& w : active) {
       if (w.Min.X > x1) {
-        run(y, x0, x1);
+        runs.emplace_back(x0, x1);
         x0 = w.Min.X;
       }
       x1 = std::max(x1, w.Max.X);
     }
-    run(y, x0, x1);
-    ++y;
+    runs.emplace_back(x0, x1);
+    // The runs stay until a window starts or ends.
+    int32_t until = next < windows.size() ? windows[next].Min.Y : INT32_MAX;
+    for (const Range& w : active) until = std::min(until, w.Max.Y);
+    for (; y < until; ++y) {
+      for (const auto& [from, to] : runs) run(y, from, to);
+    }
     std::erase_if(active, [y](const Range& w) { return w.Max.Y <= y; });
   }
 }
 
-void FOV::coverWindows() {
-  std::vector<Range>& windows = in.costsWritten;
+void FOV::coverWindows(std::vector<Range>& windows) {
   if (windows.size() < 2) return;
+  std::ranges::sort(windows, {}, [](const Range& r) { return r.Min.Y; });
   Range bounds = windows.front();
   int64_t covered = 0;
   for (const Range& w : windows) {
@@ -119,16 +136,48 @@ void FOV::fillWritten(costEntry v) {
   for (const Range& window : in.costsWritten) fillWindow(in.Costs, in.Rg, window, v);
 }
 
-void FOV::prepareCosts() {
+bool FOV::fillForSpread() {
+  // Pairs of windows are compared only while they are few; the map then covers little of the
+  // range, where the fill costs most.
+  constexpr size_t maxCompared = 64;
+  const std::vector<Range>& own = in.sourceWindows;
+  std::vector<uint8_t>& apart = in.apart;
+  bool any = false;
+  if (in.nextWritten.size() > 1 && own.size() <= maxCompared) {
+    for (size_t i = 0; i < own.size(); ++i) {
+      for (size_t j = 0; j < i && apart[i] != 0; ++j) apart[i] = !overlap(own[i], own[j]);
+      any = any || apart[i] != 0;
+    }
+  }
+  if (!any) {
+    fillWritten(costEntry{-1});
+    return false;
+  }
+  for (size_t i = 0; i < own.size(); ++i) {
+    if (apart[i] == 0) fillWindow(in.Costs, in.Rg, own[i], costEntry{-1});
+  }
+  return true;
+}
+
+void FOV::prepareCosts(std::span<const Range> next) {
   const auto n = static_cast<size_t>(in.Capacity);
   if (in.costsKnown && in.Costs.size() >= n) {
-    fillWritten(costEntry{});
+    // Light sources that stay where they were have the same windows, or windows that the one
+    // bounding the next ones holds; comparing each with its place in next or with that one
+    // keeps the test linear.
+    const std::vector<Range>& last = in.costsWritten;
+    for (size_t i = 0; i < last.size(); ++i) {
+      const Range& w = last[i];
+      const bool kept = (i < next.size() && contains(next[i], w)) ||
+                        (next.size() == 1 && contains(next.front(), w));
+      if (!kept) fillWindow(in.Costs, in.Rg, w, costEntry{});
+    }
   } else {
     if (in.Costs.size() < n) in.Costs.resize(n);
     std::fill(in.Costs.begin(), in.Costs.end(), costEntry{});
     in.costsKnown = true;
   }
-  in.costsWritten.clear();
+  in.costsWritten.assign(next.begin(), next.end());
   // Sized once to hold every cell and the spare slot an append may write past the last one.
   if (in.Lighted.size() < n + 1) in.Lighted.resize(n + 1);
   in.lightedCount = 0;
@@ -178,27 +227,34 @@ void FOV::collectLighted() {
     out += k >= 0;
   };
   forEachRun([&](int32_t y, int32_t x0, int32_t x1) {
-    costEntry* const run = costs + (y - in.Rg.Min.Y) * w + (x0 - in.Rg.Min.X);
-    const costEntry* c = run;
+    costEntry* c = costs + (y - in.Rg.Min.Y) * w + (x0 - in.Rg.Min.X);
     int32_t x = x0;
     for (; x + 4 <= x1; x += 4, c += 4) {
       const int k0 = Value(c[0]), k1 = Value(c[1]), k2 = Value(c[2]), k3 = Value(c[3]);
-      if ((k0 & k1 & k2 & k3) == -1) continue;
-      if ((k0 | k1 | k2 | k3) >= 0) {
-        out[0] = {{x, y}, k0};
-        out[1] = {{x + 1, y}, k1};
-        out[2] = {{x + 2, y}, k2};
-        out[3] = {{x + 3, y}, k3};
-        out += 4;
+      if ((k0 & k1 & k2 & k3) == -1) {
+        std::fill_n(c, 4, costEntry{0});
         continue;
       }
+      if ((k0 | k1 | k2 | k3) >= 0) {
+        lightnodes::PutFour(out, x, y, c);
+        out += 4;
+        for (int i = 0; i < 4; ++i) c[i] = costEntry{Value(c[i]) + 1};
+        continue;
+      }
+      c[0] = costEntry{k0 + 1};
+      c[1] = costEntry{k1 + 1};
+      c[2] = costEntry{k2 + 1};
+      c[3] = costEntry{k3 + 1};
       one(x, y, k0);
       one(x + 1, y, k1);
       one(x + 2, y, k2);
       one(x + 3, y, k3);
     }
-    for (; x < x1; ++x, ++c) one(x, y, Value(*c));
-    std::transform(run, run + (x1 - x0), run, [](costEntry e) { return costEntry{Value(e) + 1}; });
+    for (; x < x1; ++x, ++c) {
+      const int k = Value(*c);
+      *c = costEntry{k + 1};
+      one(x, y, k);
+    }
   });
   in.lightedCount = static_cast<size_t>(out - begin);
 }

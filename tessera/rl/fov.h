@@ -13,6 +13,10 @@
 #include <utility>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "tessera/error.h"
 #include "tessera/grid.h"
 #include "tessera/rl/lightspread.h"
@@ -25,6 +29,49 @@ struct LightNode {
 
   friend bool operator==(const LightNode&, const LightNode&) = default;
 };
+
+namespace lightnodes {
+
+// Whether nodes are written four at a time in three SSE2 stores, which every x86-64 has, rather
+// than a field at a time; both give the same bytes.
+#if defined(__SSE2__)
+inline constexpr bool vectorStores = true;
+#else
+inline constexpr bool vectorStores = false;
+#endif
+
+// The nodes (x + i, y) of costs c[i], i < 4, at out.
+template <bool Vector = vectorStores>
+inline void PutFour(LightNode* out, int32_t x, int32_t y, const costEntry* c) {
+  if constexpr (Vector) {
+#if defined(__SSE2__)
+    static_assert(sizeof(LightNode) == 12 && sizeof(costEntry) == 4);
+    const __m128i xs = _mm_add_epi32(_mm_set1_epi32(x), _mm_setr_epi32(0, 1, 2, 3));
+    const __m128i ys = _mm_set1_epi32(y);
+    const __m128i ks = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c));
+    // Interleaved as x0 y k0 x1 | y k1 x2 y | k2 x3 y k3.
+    auto pick = [](__m128i a, __m128i b, auto imm) {
+      return _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(a), _mm_castsi128_ps(b), imm()));
+    };
+    const __m128i first = pick(_mm_unpacklo_epi32(xs, ys), _mm_unpacklo_epi32(ks, xs),
+                               [] { return _MM_SHUFFLE(3, 0, 1, 0); });
+    const __m128i second = pick(_mm_unpacklo_epi32(ys, ks), _mm_unpackhi_epi32(xs, ys),
+                                [] { return _MM_SHUFFLE(1, 0, 3, 2); });
+    const __m128i third = pick(_mm_unpackhi_epi32(ks, xs), _mm_unpackhi_epi32(ys, ks),
+                               [] { return _MM_SHUFFLE(3, 0, 3, 0); });
+    auto* bytes = reinterpret_cast<__m128i*>(out);
+    _mm_storeu_si128(bytes, first);
+    _mm_storeu_si128(bytes + 1, second);
+    _mm_storeu_si128(bytes + 2, third);
+#else
+    static_assert(!Vector, "vector stores need SSE2");
+#endif
+  } else {
+    for (int32_t i = 0; i < 4; ++i) out[i] = {{x + i, y}, Value(c[i])};
+  }
+}
+
+}  // namespace lightnodes
 
 // The cost model of the cost-propagating field of view, supplied by the caller.
 class Lighter {
@@ -98,7 +145,11 @@ struct innerFOV {
   // of its sources). Unknown (false) until the first whole clear, and again after anything that
   // renumbers or replaces the cells.
   std::vector<Range> costsWritten;
-  std::vector<Range> activeWindows;  // the windows over the row being swept (see forEachRun)
+  std::vector<Range> nextWritten;    // the windows of the light map being computed
+  std::vector<Range> sourceWindows;  // its sources' windows, in the sources' order
+  std::vector<uint8_t> apart;        // which of them share no cell with one before (markApart)
+  std::vector<Range> activeWindows;  // the windows over the rows being swept (see forEachRun)
+  std::vector<std::pair<int32_t, int32_t>> activeRuns;  // and the runs of cells they make
   bool costsKnown = false;
   Range marksWritten;
   bool marksKnown = false;
@@ -162,15 +213,23 @@ class FOV {
     return static_cast<ptrdiff_t>(p.Y - in.Rg.Min.Y) * (in.Rg.Max.X - in.Rg.Min.X) +
            (p.X - in.Rg.Min.X);
   }
-  // Sizes the buffers and sets every entry to 0 (unreached); no window is written after.
-  void prepareCosts();
-  // Replaces the written windows by the one that bounds them where they cover most of it: rows
-  // of a few long runs are faster to go through than many short ones.
-  void coverWindows();
+  // Sizes the buffers and sets every entry to 0 (unreached); the windows written after are
+  // `next`. A window of the last computation that one of `next` holds is left as it is: the
+  // caller sets all of next's cells before it reads any.
+  void prepareCosts(std::span<const Range> next = {});
+  // Replaces the windows by the one that bounds them where they cover most of it (rows of a few
+  // long runs are faster to go through than many short ones), or else puts them in the order of
+  // their top edges, in which the sweep takes them and the next map finds them.
+  static void coverWindows(std::vector<Range>& windows);
   // Sets the entries of the written windows to v.
   void fillWritten(costEntry v);
-  // Calls run(y, x0, x1) for the cells x0 <= x < x1 of row y covered by the written windows,
-  // each cell once, row after row from the top and from the left within a row.
+  // Sets the entries of the sources' windows to -1 where a source reads them before it sets
+  // them: everywhere but in the windows of sources apart, which share no cell with a window
+  // before theirs (the others' marks in `apart` are cleared); whether any source is apart.
+  bool fillForSpread();
+  // Calls run(y, x0, x1) for the cells x0 <= x < x1 of row y covered by the written windows (in
+  // the order of their top edges), each cell once, row after row from the top and from the left
+  // within a row.
   template <class Run>
   void forEachRun(Run&& run);
   // The cells within radius of src, in the range.
@@ -223,17 +282,27 @@ std::span<const LightNode> FOV::VisionMap(const L& lt, Point src) {
 
 template <std::derived_from<Lighter> L>
 std::span<const LightNode> FOV::LightMap(const L& lt, std::span<const Point> srcs) {
-  prepareCosts();
+  std::vector<Range>& own = in.sourceWindows;
+  own.clear();
+  in.apart.clear();
   for (const Point src : srcs) {
-    if (src.In(in.Rg)) in.costsWritten.push_back(around(src, ringCount(lt, src)));
+    if (!src.In(in.Rg)) continue;
+    const int32_t rings = ringCount(lt, src);
+    own.push_back(around(src, rings));
+    in.apart.push_back(spread::Spreader<L>::ApartLean(rings));
   }
-  coverWindows();
-  // Sources spread into a map of costs, -1 for unreached, which only their windows need.
-  fillWritten(costEntry{-1});
+  in.nextWritten.assign(own.begin(), own.end());
+  coverWindows(in.nextWritten);
+  prepareCosts(in.nextWritten);
+  // Sources spread into a map of costs, -1 for unreached.
+  const bool anyApart = fillForSpread();
+  size_t i = 0;
   for (const Point src : srcs) {
     if (!src.In(in.Rg)) continue;
     in.Src = src;
-    spread::Spreader<L>(lt, in.Costs.data(), in.Rg, src, ringCount(lt, src)).Run(in.spreadSaved);
+    spread::Spreader<L>(lt, in.Costs.data(), in.Rg, src, ringCount(lt, src))
+        .Run(in.spreadSaved, anyApart && in.apart[i] != 0);
+    ++i;
   }
   collectLighted();
   return lighted();

@@ -461,6 +461,46 @@ TEST(FOVLightMap, SameAsThePlainDefinitionOnRandomMaps) {
   }
 }
 
+// On a large range the windows of a few sources cover little of it, and those that share no
+// cell with an earlier one are spread without a filled window: one workspace for every round, so
+// that each finds the last one's costs, with sources on the edges, repeated and close together.
+TEST(FOVLightMap, SourcesApartOnALargeRange) {
+  Rand rng(17);
+  const Range area{{-5, 3}, {75, 63}};
+  FOV fov = NewFOV(area);
+  for (int round = 0; round < 60; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    std::vector<Point> srcs;
+    for (int i = 1 + rng.IntN(9); i > 0; --i) {
+      Point p = area.Min.Shift(rng.IntN(80), rng.IntN(60));
+      if (rng.IntN(5) == 0) p.X = area.Min.X;
+      if (rng.IntN(5) == 0) p.Y = area.Max.Y - 1;
+      if (!srcs.empty() && rng.IntN(4) == 0) p = srcs.back().Shift(rng.IntN(7) - 3, 0);
+      srcs.push_back(p);
+    }
+    const cellHashLighter<uint8_t> bytes(rng.Uint64(), rng.IntN(2) == 0);
+    ASSERT_EQ(nodes(fov.LightMap(bytes, srcs)), plainLightMap(area, bytes, srcs));
+  }
+}
+
+TEST(FOVLightMap, NodesWrittenFourAtATimeAreTheFieldsWrittenOneByOne) {
+  const std::vector<std::vector<int>> costs = {
+      {0, 1, 2, 3}, {-1, 7, INT_MAX - 1, 0}, {5, 5, 5, 5}, {INT_MIN, -2, 65536, 255}};
+  for (const std::vector<int>& c : costs) {
+    std::vector<costEntry> entries;
+    for (const int v : c) entries.push_back(costEntry{v});
+    for (const Point at : {Point{0, 0}, Point{-3, 17}, Point{INT_MAX - 3, INT_MIN}}) {
+      std::vector<LightNode> fields(5, {{9, 9}, 9});
+      std::vector<LightNode> fours = fields;
+      lightnodes::PutFour<false>(fields.data(), at.X, at.Y, entries.data());
+      lightnodes::PutFour(fours.data(), at.X, at.Y, entries.data());
+      EXPECT_EQ(fours, fields) << at.String();
+      for (int i = 0; i < 4; ++i) EXPECT_EQ(fields[i], (LightNode{at.Shift(i, 0), c[i]}));
+      EXPECT_EQ(fields[4], (LightNode{{9, 9}, 9}));
+    }
+  }
+}
+
 // Unit steps (none from `cheap`) but for one step of its own cost: a lighter for the costs at
 // which a light map leaves its fast spread for the general rule.
 class oneStepLighter final : public Lighter {
@@ -826,6 +866,7 @@ TEST(FOVReuse, EarlierComputationsLeaveNothingBehind) {
   const Range whole = m.Bounds();
   Rand rng(5);
   FOV reused = NewFOV(whole);
+  std::vector<Point> lastSources;
   for (int round = 0; round < 300; ++round) {
     const Range rg =
         rng.IntN(5) == 0 ? Range{{3, 4}, {3 + rng.IntN(57) + 1, 4 + rng.IntN(46) + 1}} : whole;
@@ -843,9 +884,13 @@ TEST(FOVReuse, EarlierComputationsLeaveNothingBehind) {
       fresh.VisionMap(lt, src);
     } else if (kind == 1) {
       const wallLighter lt(m, radius);
-      const std::vector<Point> srcs{src, {rng.IntN(60), rng.IntN(50)}};
-      reused.LightMap(lt, srcs);
-      fresh.LightMap(lt, srcs);
+      // Sources often stay, so that windows of the last map lie in those of the next one.
+      if (lastSources.empty() || rng.IntN(2) == 0) {
+        lastSources = {src, {rng.IntN(60), rng.IntN(50)}};
+        if (rng.IntN(3) == 0) lastSources.push_back(lastSources.front().Shift(1, 0));
+      }
+      reused.LightMap(lt, lastSources);
+      fresh.LightMap(lt, lastSources);
     } else {
       const auto pass = [&](Point p) { return m.Passable(p); };
       const bool diags = rng.IntN(2) == 0;

@@ -75,6 +75,12 @@ inline uint32_t LeanMerge(costEntry& e, uint32_t best) {
 template <class L>
 class Spreader {
  public:
+  // Whether a source of a byte-cost lighter that spreads this far sets every cell of its window
+  // with no test, so that one apart from the others needs neither a filled window nor merging.
+  static constexpr bool ApartLean(int32_t rings) {
+    return ByteCostLighter<L> && rings <= (INT_MAX - 1) / UINT8_MAX;
+  }
+
   Spreader(const L& lt, costEntry* costs, const Range& rg, Point src, int32_t rings)
       : lt(lt),
         src(src),
@@ -87,11 +93,20 @@ class Spreader {
   // every cost were small and not negative, which spares all tests of parents and sums; the square
   // it may change is kept in `saved` and put back when a cost proves that wrong, and the general
   // rule spreads the source again. So the lighter may be asked twice for a step. Byte costs need
-  // neither: over so few rings their sums cannot pass INT_MAX.
-  void Run(std::vector<costEntry>& saved) const {
+  // neither: over so few rings their sums cannot pass INT_MAX. Their spread sets every cell of
+  // the source's window, each before it is read: where no source before this one shares a cell
+  // with it (`apart`, see ApartLean), the window may hold anything before and is not merged.
+  void Run(std::vector<costEntry>& saved, bool apart = false) const {
     if constexpr (ByteCostLighter<L>) {
-      if (rings <= (INT_MAX - 1) / UINT8_MAX) {
+      if (ApartLean(rings)) {
         *at = costEntry{0};
+        if (apart) {
+          lines<true, 1, false, true>();
+          lines<true, -1, false, true>();
+          lines<false, 1, false, true>();
+          lines<false, -1, false, true>();
+          return;
+        }
         lines<true, 1, false>();
         lines<true, -1, false>();
         lines<false, 1, false>();
@@ -145,7 +160,7 @@ class Spreader {
   // k steps along its line takes the cheaper of its parents on the line a ring in, k and
   // k - sign(k) steps along, each with its own cell's cost; so every cell of that line is costed
   // once.
-  template <bool AlongX, int32_t O, bool Union>
+  template <bool AlongX, int32_t O, bool Union, bool Apart = false>
   uint32_t lines() const {
     const int32_t depth = std::min(rings, AlongX ? reachY(O) : reachX(O));
     const int32_t low = std::min(rings, AlongX ? reach[0] : reach[2]);
@@ -168,26 +183,37 @@ class Spreader {
         return static_cast<uint32_t>(Value(parents[k * alongStride])) + c;
       };
       const uint32_t axis = through(0);
-      LeanMerge(cells[0], axis);
+      put<Apart>(cells[0], axis);
       // Each side of the axis: the cells with both parents, then the diagonal's with one.
       uint32_t inner = axis;
       const int32_t up = std::min(d - 1, high);
       for (int32_t k = 1; k <= up; ++k) {
         const uint32_t here = through(k);
-        LeanMerge(cells[k * alongStride], std::min(here, inner));
+        put<Apart>(cells[k * alongStride], std::min(here, inner));
         inner = here;
       }
-      if (AlongX && d <= high) LeanMerge(cells[d * alongStride], inner);
+      if (AlongX && d <= high) put<Apart>(cells[d * alongStride], inner);
       inner = axis;
       const int32_t down = std::min(d - 1, low);
       for (int32_t k = 1; k <= down; ++k) {
         const uint32_t here = through(-k);
-        LeanMerge(cells[-k * alongStride], std::min(here, inner));
+        put<Apart>(cells[-k * alongStride], std::min(here, inner));
         inner = here;
       }
-      if (AlongX && d <= low) LeanMerge(cells[-d * alongStride], inner);
+      if (AlongX && d <= low) put<Apart>(cells[-d * alongStride], inner);
     }
     return steps;
+  }
+
+  // A cell's cost where the source is apart (the cell holds nothing of this map yet), or else
+  // the cheaper of it and the cell's.
+  template <bool Apart>
+  [[gnu::always_inline]] static void put(costEntry& e, uint32_t best) {
+    if constexpr (Apart) {
+      e = costEntry{static_cast<int32_t>(best)};
+    } else {
+      LeanMerge(e, best);
+    }
   }
 
   // How many cells the range holds beyond src in the direction d (-1 or 1) along x or y.
