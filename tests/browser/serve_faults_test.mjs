@@ -13,7 +13,12 @@ async function newPlayer(server, token) {
   const c = wsClient(server.ws);
   await c.opened;
   c.send(token ? { type: 'play', token } : { type: 'play' });
-  await waitFor('the game to start', () => c.text('playing'));
+  try {
+    await waitFor('the game to start', () => c.text('playing'));
+  } catch (e) {
+    e.message += `; the client got ${JSON.stringify(c.texts)}; the server said:\n${server.log}`;
+    throw e;
+  }
   await waitFor('the welcome screen', () => c.frames.length > 0);
   c.key(' ');
   c.token = token || c.text('token').token;
