@@ -19,13 +19,18 @@ constexpr buttonBits buttons[] = {
     {BUTTON3_PRESSED, BUTTON3_RELEASED, ButtonSecondary},
 };
 
+// The bits of a press or release of any of the buttons.
+constexpr mmask_t buttonChanges = [] {
+  mmask_t m = 0;
+  for (const buttonBits& b : buttons) m |= b.pressed | b.released;
+  return m;
+}();
+
 }  // namespace
 
 std::optional<MouseEvent> MouseDecoder::Decode(uint64_t state, Point p, tessera::Time time) {
   // The library takes the release of a press it did not read for a move.
-  uint64_t changes = 0;
-  for (const buttonBits& b : buttons) changes |= b.pressed | b.released;
-  if ((state & changes) == 0 && (state & REPORT_MOUSE_POSITION) && unseenPresses != 0) {
+  if ((state & buttonChanges) == 0 && (state & REPORT_MOUSE_POSITION) && unseenPresses != 0) {
     for (const buttonBits& b : buttons) {
       if (unseenPresses & b.button) state |= b.released;
     }
